@@ -201,21 +201,10 @@ void CRijndael::SetupKey(const char* key, const char* chain, int keyLength, int 
     for (int i = 0; i < keyWords; ++i)
         m_aiKeyWords[i] = S(LoadBigEndian(keyBytes + 4 * i));
 
-    // Word i of the expanded key only depends on words i-1 and i-keyWords, so a
-    // window of keyWords words, updated in place, walks the whole schedule.
-    const int totalWords = blockWords * (m_iRounds + 1);
-    for (int i = 0; i < totalWords; ++i) {
-        const int slot = i % keyWords;
-        if (i >= keyWords) {
-            std::uint32_t temp = U(m_aiKeyWords[(i - 1) % keyWords]);
-            if (slot == 0)
-                temp = SubWord(RotR32(temp, 24)) ^ (std::uint32_t(kRcon[i / keyWords - 1]) << 24);
-            else if (keyWords > 6 && slot == 4)
-                temp = SubWord(temp);
-            m_aiKeyWords[slot] = S(U(m_aiKeyWords[slot]) ^ temp);
-        }
-        m_aiKe[i / blockWords][i % blockWords] = m_aiKeyWords[slot];
-    }
+    if (keyWords == 4 && blockWords == 4)
+        ExpandKey128();
+    else
+        ExpandKeyGeneral(keyWords, blockWords);
 
     for (int c = 0; c < blockWords; ++c) {
         m_aiKd[0][c] = m_aiKe[m_iRounds][c];
@@ -226,6 +215,52 @@ void CRijndael::SetupKey(const char* key, const char* chain, int keyLength, int 
             m_aiKd[r][c] = S(InvMixColumnWord(U(m_aiKe[m_iRounds - r][c])));
 
     m_bKeyInit = true;
+}
+
+// AES-128, the checksum's set-up: key and row are both four words, so each
+// round key follows from the previous one alone.
+void CRijndael::ExpandKey128()
+{
+    std::uint32_t w0 = U(m_aiKeyWords[0]), w1 = U(m_aiKeyWords[1]);
+    std::uint32_t w2 = U(m_aiKeyWords[2]), w3 = U(m_aiKeyWords[3]);
+    for (int r = 0;; ++r) {
+        std::int32_t* row = m_aiKe[r];
+        row[0] = S(w0);
+        row[1] = S(w1);
+        row[2] = S(w2);
+        row[3] = S(w3);
+        if (r == m_iRounds)
+            break;
+        w0 ^= SubWord(RotR32(w3, 24)) ^ (std::uint32_t(kRcon[r]) << 24);
+        w1 ^= w0;
+        w2 ^= w1;
+        w3 ^= w2;
+    }
+}
+
+// Word i of the expanded key only depends on words i-1 and i-keyWords, so a
+// window of keyWords words, updated in place, walks the whole schedule.
+void CRijndael::ExpandKeyGeneral(int keyWords, int blockWords)
+{
+    const int totalWords = blockWords * (m_iRounds + 1);
+    int slot = 0, row = 0, column = 0, roundConstant = 0; // i % keyWords, i / and % blockWords
+    for (int i = 0; i < totalWords; ++i) {
+        if (i >= keyWords) {
+            std::uint32_t temp = U(m_aiKeyWords[slot == 0 ? keyWords - 1 : slot - 1]);
+            if (slot == 0)
+                temp = SubWord(RotR32(temp, 24)) ^ (std::uint32_t(kRcon[roundConstant++]) << 24);
+            else if (keyWords > 6 && slot == 4)
+                temp = SubWord(temp);
+            m_aiKeyWords[slot] = S(U(m_aiKeyWords[slot]) ^ temp);
+        }
+        m_aiKe[row][column] = m_aiKeyWords[slot];
+        if (++slot == keyWords)
+            slot = 0;
+        if (++column == blockWords) {
+            column = 0;
+            ++row;
+        }
+    }
 }
 
 void CRijndael::EncryptSingleBlock(const char* in, char* out)

@@ -31,6 +31,8 @@ public:
     void DecryptSingleBlock(const char* in, char* out);
 
 private:
+    void ExpandKey128();
+    void ExpandKeyGeneral(int keyWords, int blockWords);
     void EncryptBlock16(const unsigned char* in, unsigned char* out) const;
     void EncryptBlockGeneral(const unsigned char* in, unsigned char* out);
     void DecryptBlockGeneral(const unsigned char* in, unsigned char* out);
