@@ -160,6 +160,7 @@ std::uint32_t InvMixColumnWord(std::uint32_t w)
     return kTd0[kS[B0(w)]] ^ kTd1[kS[B1(w)]] ^ kTd2[kS[B2(w)]] ^ kTd3[kS[B3(w)]];
 }
 
+// An unsupported size falls back to 16 rather than overrun the fixed arrays.
 int ValidSize(int size)
 {
     return (size == 16 || size == 24 || size == 32) ? size : 16;
@@ -192,7 +193,7 @@ void CRijndael::SetupKey(const char* key, const char* chain, int keyLength, int 
     const int blockWords = m_iBlockSize / 4;
     m_iRounds = 6 + (keyWords > blockWords ? keyWords : blockWords);
 
-    std::memset(m_achChain0, 0, sizeof m_achChain0);
+    std::memset(m_achChain0, 0, sizeof m_achChain0); // a null chain reads as zeros
     if (chain != nullptr)
         std::memcpy(m_achChain0, chain, static_cast<std::size_t>(m_iBlockSize));
     std::memcpy(m_achChain, m_achChain0, sizeof m_achChain);
@@ -206,6 +207,8 @@ void CRijndael::SetupKey(const char* key, const char* chain, int keyLength, int 
     else
         ExpandKeyGeneral(keyWords, blockWords);
 
+    // Decryption walks the round keys backwards; the inner ones go through
+    // InvMixColumns so that it can share the encryption's round structure.
     for (int c = 0; c < blockWords; ++c) {
         m_aiKd[0][c] = m_aiKe[m_iRounds][c];
         m_aiKd[m_iRounds][c] = m_aiKe[0][c];
