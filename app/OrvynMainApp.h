@@ -1,0 +1,24 @@
+// The program's application object: start-up, single instance, updater hand-over.
+#pragma once
+
+#include "framework/WinApp.h"
+
+class CImpIDispatch;
+
+class COrvynMainApp : public CWinApp {
+public:
+    COrvynMainApp();
+
+    // Always FALSE: the main window's modal loop is the program's only loop.
+    BOOL InitInstance() override;
+    bool OnCmdMsg(UINT id) override;
+
+    // The external object every hosted page gets; lives as long as the process.
+    CImpIDispatch* m_pDispatch = nullptr;
+};
+
+extern const wchar_t kSingleInstanceMutex[];
+
+// The updater decision for a parsed command line (argc counts the program).
+enum class UpdaterAction { SwapInFreshUpdater, StartUpdaterIfPresent };
+UpdaterAction ChooseUpdaterAction(int argc, wchar_t** argv);

@@ -1,0 +1,41 @@
+#include "core/PlatformUtil.h"
+
+#include "core/Settings.h"
+#include "framework/WinApp.h"
+#include "framework/Wnd.h"
+
+void ShowInfoMessage(const CString& text)
+{
+    CWnd* main = AfxGetMainWnd();
+    ::MessageBoxW(main ? main->m_hWnd : nullptr, text, kProgramCaption, MB_OK | MB_ICONINFORMATION);
+}
+
+bool IsNetworkUp()
+{
+    // The event notification service is optional on a system; bind it at run time.
+    using IsNetworkAliveFn = BOOL(WINAPI*)(LPDWORD);
+    static IsNetworkAliveFn isNetworkAlive = [] {
+        HMODULE sens = ::LoadLibraryW(L"sensapi.dll");
+        return sens ? reinterpret_cast<IsNetworkAliveFn>(::GetProcAddress(sens, "IsNetworkAlive")) : nullptr;
+    }();
+    DWORD flags = 0;
+    return isNetworkAlive && isNetworkAlive(&flags);
+}
+
+bool SetWindowAlpha(HWND window, BYTE alpha)
+{
+    using SetLayeredFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
+    static SetLayeredFn setLayered = [] {
+        HMODULE user32 = ::GetModuleHandleW(L"user32");
+        return user32 ? reinterpret_cast<SetLayeredFn>(::GetProcAddress(user32, "SetLayeredWindowAttributes"))
+                      : nullptr;
+    }();
+    if (!setLayered)
+        return false;
+    ::SetLastError(0);
+    ::SetWindowLongW(window, GWL_EXSTYLE, ::GetWindowLongW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+    if (::GetLastError() != 0)
+        return false;
+    setLayered(window, 0xFFFFFF, alpha, LWA_ALPHA);
+    return true;
+}

@@ -1,0 +1,206 @@
+#include "core/Settings.h"
+
+#include <cwchar>
+
+#include "core/ServiceLinks.h"
+
+const wchar_t kSettingsFile[] = L".\\OrvynMain.ini";
+const wchar_t kSettingsSection[] = L"UserSetting";
+const wchar_t kProgramCaption[] = L"틴더베일(베타)";
+
+namespace {
+
+const wchar_t kProgramKey[] = L"SOFTWARE\\Tindervale";
+const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kRunValue[] = L"Tindervale";
+
+const wchar_t* const kDefaultShownLinks[] = {L"Ico_Movie", L"Ico_Cartoon", L"Ico_Game", L"Ico_Money"};
+const wchar_t* const kDefaultHiddenLinks[] = {L"Ico_Nollo", L"Ico_Shopping", L"Ico_Zimba",
+                                              L"Ico_Mail", L"Ico_Pds", L"Ico_Music"};
+
+const wchar_t* SettingKey(UserEnum_UserSetting kind)
+{
+    switch (kind) {
+    case UserEnum_UserSetting::CurrentSkin: return L"CurrentSkin";
+    case UserEnum_UserSetting::TopMost: return L"TopMost";
+    case UserEnum_UserSetting::Opacity: return L"Opacity";
+    }
+    throw CUserEnumException{L"알 수 없는 enum Type입니다."};
+}
+
+CString ReadSetting(const wchar_t* key)
+{
+    CIniFile ini;
+    ini.SetFileName(kSettingsFile);
+    return ini.ReadString(key, kSettingsSection);
+}
+
+void WriteSetting(const wchar_t* key, const CString& value)
+{
+    CIniFile ini;
+    ini.SetFileName(kSettingsFile);
+    ini.WriteString(value, key, kSettingsSection);
+}
+
+CString QuickLinkKey(int index)
+{
+    CString key;
+    key.Format(L"QuickLink%d", index);
+    return key;
+}
+
+// Closes a registry key on every way out.
+class CRegKey {
+public:
+    CRegKey() = default;
+    CRegKey(const CRegKey&) = delete;
+    CRegKey& operator=(const CRegKey&) = delete;
+    ~CRegKey()
+    {
+        if (m_hKey)
+            ::RegCloseKey(m_hKey);
+    }
+    bool Open(HKEY parent, const wchar_t* path, REGSAM access)
+    {
+        return ::RegOpenKeyExW(parent, path, 0, access, &m_hKey) == ERROR_SUCCESS;
+    }
+    operator HKEY() const { return m_hKey; }
+
+private:
+    HKEY m_hKey = nullptr;
+};
+
+CString ModulePath()
+{
+    wchar_t path[MAX_PATH + 1] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+}  // namespace
+
+CString CIniFile::ReadString(const CString& key, const CString& section)
+{
+    wchar_t buffer[255] = {};
+    m_nLastResult = static_cast<int>(
+        ::GetPrivateProfileStringW(section, key, L"", buffer, 255, m_strFileName));
+    return buffer;
+}
+
+BOOL CIniFile::WriteString(const CString& value, const CString& key, const CString& section)
+{
+    BOOL ok = ::WritePrivateProfileStringW(section, key, value, m_strFileName);
+    m_nLastResult = ok;
+    return ok;
+}
+
+CString ReadUserSetting(UserEnum_UserSetting kind)
+{
+    CString value = ReadSetting(SettingKey(kind));
+    if (kind == UserEnum_UserSetting::CurrentSkin && value.IsEmpty())
+        return L"TypeA";
+    if (kind == UserEnum_UserSetting::Opacity && value.IsEmpty())
+        return L"255";
+    return value;
+}
+
+void WriteUserSetting(UserEnum_UserSetting kind, const CString& value)
+{
+    WriteSetting(SettingKey(kind), value);
+}
+
+int ParseDecimal(const CString& text)
+{
+    return static_cast<int>(std::wcstol(text, nullptr, 10));
+}
+
+POINT ReadStartUpPosition()
+{
+    POINT point;
+    point.x = ParseDecimal(ReadSetting(L"StartUpPositionX"));
+    point.y = ParseDecimal(ReadSetting(L"StartUpPositionY"));
+    return point;
+}
+
+void WriteStartUpPosition(int x, int y)
+{
+    CString text;
+    text.Format(L"%d", x);
+    WriteSetting(L"StartUpPositionX", text);
+    text.Format(L"%d", y);
+    WriteSetting(L"StartUpPositionY", text);
+}
+
+void ReadQuickLinks(CStringArray& shown, CStringArray& hidden)
+{
+    shown.clear();
+    hidden.clear();
+    for (int i = 0; i < 10; ++i) {
+        CString entry = ReadSetting(QuickLinkKey(i));
+        if (entry.IsEmpty()) {
+            // One missing entry means the list was never written whole.
+            shown.assign(std::begin(kDefaultShownLinks), std::end(kDefaultShownLinks));
+            hidden.assign(std::begin(kDefaultHiddenLinks), std::end(kDefaultHiddenLinks));
+            return;
+        }
+        (entry[0] == L'T' ? shown : hidden).push_back(entry.Mid(1));
+    }
+}
+
+void WriteQuickLinks(const CStringArray& shownNames, const CStringArray& hiddenNames)
+{
+    int index = 0;
+    for (const CString& name : shownNames)
+        WriteSetting(QuickLinkKey(index++), L"T" + GetLinkKeyByName(name));
+    for (const CString& name : hiddenNames)
+        WriteSetting(QuickLinkKey(index++), L"F" + GetLinkKeyByName(name));
+}
+
+bool IsRunAtStartup()
+{
+    CRegKey key;
+    if (!key.Open(HKEY_LOCAL_MACHINE, kRunKey, KEY_READ))
+        return false;
+    BYTE data[255];
+    DWORD size = sizeof(data);
+    DWORD type = 0;
+    return ::RegQueryValueExW(key, kRunValue, nullptr, &type, data, &size) == ERROR_SUCCESS;
+}
+
+bool SetRunAtStartup(bool on)
+{
+    CString path = ModulePath();
+    CRegKey key;
+    if (!key.Open(HKEY_LOCAL_MACHINE, kRunKey, KEY_ALL_ACCESS))
+        return false;
+    if (on) {
+        ::RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.GetString()),
+                         static_cast<DWORD>((path.GetLength() + 1) * sizeof(wchar_t)));
+    } else {
+        ::RegDeleteValueW(key, kRunValue);
+    }
+    return true;
+}
+
+bool ReadProgramValue(const CString& name, CString& out)
+{
+    out.Empty();
+    CRegKey key;
+    if (!key.Open(HKEY_CURRENT_USER, kProgramKey, KEY_ALL_ACCESS))
+        return true;
+    // 256 bytes: 127 characters and the terminator.
+    wchar_t data[129] = {};
+    DWORD size = 256;
+    DWORD type = 0;
+    if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
+        return false;
+    out = data;
+    return true;
+}
+
+CString GetProgramFolder()
+{
+    CString path = ModulePath();
+    int slash = path.ReverseFind(L'\\');
+    return slash >= 0 ? path.Left(slash) : CString();
+}

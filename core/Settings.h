@@ -1,0 +1,58 @@
+// The settings store: the profile file beside the program, the product's
+// per-user registry key (read only) and the machine-wide Run entry.
+//
+// Nothing is cached: every call opens, reads or writes, and closes, so a value
+// written by one window is seen by the next read of any other.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "core/UserEnum.h"
+#include "framework/CString.h"
+
+using CStringArray = std::vector<CString>;
+
+// A private-profile file accessor that lives for one operation.
+class CIniFile {
+public:
+    CIniFile() = default;
+    CIniFile(const CIniFile&) = delete;
+    CIniFile& operator=(const CIniFile&) = delete;
+
+    void SetFileName(const CString& path) { m_strFileName = path; }
+    // At most 254 characters; empty when the file, section or key is missing.
+    CString ReadString(const CString& key, const CString& section);
+    BOOL WriteString(const CString& value, const CString& key, const CString& section);
+
+    int GetLastResult() const { return m_nLastResult; }
+
+private:
+    CString m_strFileName;
+    int m_nLastResult = 0;
+};
+
+extern const wchar_t kSettingsFile[];      // ".\OrvynMain.ini"
+extern const wchar_t kSettingsSection[];   // "UserSetting"
+extern const wchar_t kProgramCaption[];    // the window title, tray tip and box caption
+
+CString ReadUserSetting(UserEnum_UserSetting kind);
+void WriteUserSetting(UserEnum_UserSetting kind, const CString& value);
+
+POINT ReadStartUpPosition();
+void WriteStartUpPosition(int x, int y);
+
+// Link keys in display order; the defaults when any of the ten entries is missing.
+void ReadQuickLinks(CStringArray& shown, CStringArray& hidden);
+// Takes Korean display names, as the editors list them.
+void WriteQuickLinks(const CStringArray& shownNames, const CStringArray& hiddenNames);
+
+bool IsRunAtStartup();
+bool SetRunAtStartup(bool on);
+
+bool ReadProgramValue(const CString& name, CString& out);
+CString GetProgramFolder();
+
+// A decimal parse that stops at the first non-digit; 0 for empty or non-numeric text.
+int ParseDecimal(const CString& text);

@@ -1,0 +1,43 @@
+#include "core/SkinPaths.h"
+
+#include "core/Settings.h"
+
+namespace {
+
+CString StripPrefix(const CString& name, const wchar_t* prefix)
+{
+    CString text(prefix);
+    return name.Left(text.GetLength()) == text ? name.Mid(text.GetLength()) : name;
+}
+
+CString SkinRoot() { return GetProgramFolder() + L"\\SKIN" + L"\\"; }
+
+}  // namespace
+
+CString GetSkinBitmapPath(const CString& name, bool over, bool defaultSkin)
+{
+    CString file = StripPrefix(name, L"UserEnum_SkinButton::");
+    if (over)
+        file += L"_o";
+    CString skin = defaultSkin ? CString(L"TypeA") : ReadUserSetting(UserEnum_UserSetting::CurrentSkin);
+    return SkinRoot() + skin + L"\\" + file + L".bmp";
+}
+
+CString GetLoginBodyPath() { return SkinRoot() + L"Login\\body.bmp"; }
+
+CString GetSettingBitmapPath(const CString& name, bool over)
+{
+    CString file = StripPrefix(name, L"UserEnum_SettingButton::");
+    if (over)
+        file += L"_o";
+    return SkinRoot() + L"Setting\\" + file + L".bmp";
+}
+
+bool LoadBitmapFile(CBitmap& bitmap, const CString& path)
+{
+    HANDLE image = ::LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    if (!image)
+        return false;
+    bitmap.Attach(static_cast<HBITMAP>(image));
+    return true;
+}

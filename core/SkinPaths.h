@@ -1,0 +1,19 @@
+// Where the skin pictures live, and loading them.
+//
+// A logical name carries its window's prefix ("UserEnum_SkinButton::Body");
+// the file is the name without it, "_o" for the mouse-over picture, ".bmp".
+#pragma once
+
+#include "framework/CString.h"
+#include "framework/Gdi.h"
+
+// Main-window picture: the "TypeA" skin when defaultSkin, else "CurrentSkin".
+CString GetSkinBitmapPath(const CString& name, bool over, bool defaultSkin);
+// The logged-out background.
+CString GetLoginBodyPath();
+// Settings-dialog picture (the same for every skin).
+CString GetSettingBitmapPath(const CString& name, bool over);
+
+// Loads a BMP file at its own size. On failure returns false and leaves the
+// bitmap as it was; on success the bitmap owns the new picture.
+bool LoadBitmapFile(CBitmap& bitmap, const CString& path);

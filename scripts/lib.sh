@@ -1,0 +1,89 @@
+# Shared by scripts/build, scripts/run and scripts/test: the toolchain, the
+# build, and the Wine harness (virtual display, prefix, one wineserver).
+# Everything these start is recorded and ended by its id in harness_stop.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+source "$ROOT/scripts/deps.sh"
+
+build_all() {
+    ensure_deps
+    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+        cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
+              -DCMAKE_BUILD_TYPE=Release >/dev/null
+    fi
+    cmake --build "$BUILD_DIR" -j"$(nproc)"
+}
+
+HARNESS_XVFB_PID=
+HARNESS_WINESERVER=
+
+# A virtual screen when there is no display; -displayfd picks a free number.
+harness_display() {
+    [ -n "${DISPLAY:-}" ] && return 0
+    local fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    HARNESS_XVFB_PID=$!
+    local number
+    read -r -t 20 number <"$fifo" || true
+    rm -f "$fifo"
+    if [ -z "$number" ]; then
+        echo "Xvfb did not start" >&2
+        return 1
+    fi
+    export DISPLAY=":$number"
+    echo "No display: using a virtual screen (Xvfb) on $DISPLAY"
+}
+
+# Font substitutes: the dialogs ask for Gulim and MS Shell Dlg; NanumGothic has the Hangul.
+harness_font_substitutes() {
+    local reg="$WINEPREFIX/fonts.reg"
+    {
+        printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+        printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+        for face in 굴림 Gulim "MS Shell Dlg" "MS Shell Dlg 2"; do
+            printf '"%s"="NanumGothic"\r\n' "$face"
+        done
+    } | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$reg"
+    wine regedit /S "$(winepath -w "$reg")"
+}
+
+# A prefix inside the build tree, created once with Mono and Gecko disabled
+# so that no installer prompt can hang a run.
+harness_prefix() {
+    export WINEPREFIX="$BUILD_DIR/wineprefix"
+    export WINEARCH=win32
+    export WINEDEBUG=${WINEDEBUG:--all}
+    if [ ! -f "$WINEPREFIX/.harness-ready" ]; then
+        echo "Creating the Wine prefix in $WINEPREFIX"
+        rm -rf "$WINEPREFIX"
+        WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+        harness_font_substitutes
+        wineserver -w
+        touch "$WINEPREFIX/.harness-ready"
+    fi
+}
+
+# One wineserver for the whole run, so each test program starts fast.
+harness_wineserver() {
+    wineserver -p
+    HARNESS_WINESERVER=1
+    # Start Wine's own background processes now, detached from our output:
+    # started by a test they would inherit its pipe and keep ctest waiting.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+harness_stop() {
+    if [ -n "$HARNESS_WINESERVER" ]; then
+        wineserver -k 2>/dev/null || true
+        wineserver -w 2>/dev/null || true
+        HARNESS_WINESERVER=
+    fi
+    if [ -n "$HARNESS_XVFB_PID" ]; then
+        kill "$HARNESS_XVFB_PID" 2>/dev/null || true
+        wait "$HARNESS_XVFB_PID" 2>/dev/null || true
+        HARNESS_XVFB_PID=
+    fi
+}

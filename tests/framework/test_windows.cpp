@@ -1,0 +1,139 @@
+// The window layer: message maps, reflection, subclassing and the modal loop.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/Controls.h"
+#include "framework/Dialog.h"
+#include "framework/OleHost.h"
+#include "res/resource.h"
+#include "tests/support/TestSupport.h"
+
+using testing_support::PumpMessages;
+
+namespace {
+
+class CLoggingButton : public CButton {
+public:
+    std::vector<UINT> drawn;
+    int subclassed = 0;
+
+protected:
+    void PreSubclassWindow() override { ++subclassed; }
+    void DrawItem(DRAWITEMSTRUCT* item) override { drawn.push_back(item->CtlID); }
+};
+
+class CTestPopup : public CDialog {
+public:
+    CTestPopup() : CDialog(IDD_POPUP_DIALOG) {}
+    std::vector<UINT> keys;
+    int initCalls = 0;
+    int commands = 0;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        ++initCalls;
+        return CDialog::OnInitDialog();
+    }
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN)
+            keys.push_back(static_cast<UINT>(msg->wParam));
+        return CDialog::PreTranslateMessage(msg);
+    }
+    void OnTestCommand() { ++commands; }
+    LRESULT OnPing(WPARAM wParam, LPARAM) { return static_cast<LRESULT>(wParam + 1); }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTestPopup, CDialog)
+    ON_COMMAND(4242, OnTestCommand)
+    ON_MESSAGE(WM_APP + 7, OnPing)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(Window, MessageMapRoutesMessagesAndCommands)
+{
+    AfxEnableControlContainer();
+    CTestPopup dialog;
+    ASSERT_TRUE(dialog.Create(IDD_POPUP_DIALOG));
+    EXPECT_EQ(dialog.initCalls, 1);
+    EXPECT_EQ(CWnd::FromHandlePermanent(dialog.m_hWnd), &dialog);
+    EXPECT_EQ(dialog.SendMessage(WM_APP + 7, 41), 42);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(4242, 0), 0);
+    EXPECT_EQ(dialog.commands, 1);
+    EXPECT_EQ(dialog.GetWindowText(), CString(L"휴대폰 정보"));
+    HWND window = dialog.m_hWnd;
+    dialog.DestroyWindow();
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(window), nullptr);
+}
+
+TEST(Window, OwnerDrawIsReflectedToTheSubclassedButton)
+{
+    AfxEnableControlContainer();
+    CTestPopup dialog;
+    ASSERT_TRUE(dialog.Create(IDD_POPUP_DIALOG));
+    HWND button = ::CreateWindowExW(0, L"Button", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 20, 20,
+                                    dialog.m_hWnd, reinterpret_cast<HMENU>(77), nullptr, nullptr);
+    CLoggingButton logging;
+    ASSERT_TRUE(logging.SubclassWindow(button));
+    EXPECT_EQ(logging.subclassed, 1);
+    ::ShowWindow(dialog.m_hWnd, SW_SHOW);
+    ::InvalidateRect(button, nullptr, TRUE);
+    ::UpdateWindow(button);
+    PumpMessages();
+    ASSERT_FALSE(logging.drawn.empty());
+    EXPECT_EQ(logging.drawn.front(), 77u);
+
+    // Destroying the control undoes the subclassing.
+    ::DestroyWindow(button);
+    EXPECT_EQ(logging.m_hWnd, nullptr);
+    dialog.DestroyWindow();
+}
+
+TEST(Window, ModalLoopPreTranslatesAndEndsWithTheResult)
+{
+    AfxEnableControlContainer();
+    CTestPopup dialog;
+    // Once the loop runs: a key for PreTranslateMessage, then the ending.
+    struct Driver {
+        static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD)
+        {
+            ::KillTimer(nullptr, id);
+            HWND popup = ::FindWindowW(nullptr, L"휴대폰 정보");
+            ::PostMessageW(popup, WM_KEYDOWN, 'Q', 0);
+            ::PostMessageW(popup, WM_COMMAND, IDCANCEL, 0);
+        }
+    };
+    ::SetTimer(nullptr, 0, 50, &Driver::Tick);
+    INT_PTR result = dialog.DoModal();
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_FALSE(dialog.keys.empty());
+    EXPECT_EQ(dialog.keys.front(), static_cast<UINT>('Q'));
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+TEST(Window, ModalLoopDisablesAndRestoresItsOwner)
+{
+    AfxEnableControlContainer();
+    CTestPopup owner;
+    ASSERT_TRUE(owner.Create(IDD_POPUP_DIALOG));
+    struct Child : CDialog {
+        explicit Child(CWnd* parent) : CDialog(IDD_POPUP_DIALOG, parent) {}
+        bool ownerWasDisabled = false;
+        BOOL OnInitDialog() override
+        {
+            ownerWasDisabled = !::IsWindowEnabled(m_pParentWnd->m_hWnd);
+            PostMessage(WM_COMMAND, IDOK);
+            return CDialog::OnInitDialog();
+        }
+    } child(&owner);
+    EXPECT_EQ(child.DoModal(), IDOK);
+    EXPECT_TRUE(child.ownerWasDisabled);
+    EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+    owner.DestroyWindow();
+}

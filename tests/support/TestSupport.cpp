@@ -1,0 +1,142 @@
+#include "tests/support/TestSupport.h"
+
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <cstdio>
+
+namespace testing_support {
+
+void PumpMessages(int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+}
+
+namespace {
+
+// Converts a Unix path from ctest's environment to a Windows one.
+CString FolderFromEnvironment(const wchar_t* variable)
+{
+    wchar_t value[MAX_PATH] = {};
+    if (!::GetEnvironmentVariableW(variable, value, MAX_PATH))
+        return CString();
+    CString path(value);
+    if (path.GetLength() > 0 && path[0] == L'/')
+        path = L"Z:" + path;
+    path.Replace(L'/', L'\\');
+    return path;
+}
+
+void RemoveTree(const CString& folder)
+{
+    // SHFileOperation wants a double-terminated list.
+    CString from = folder;
+    std::vector<wchar_t> buffer(from.GetString(), from.GetString() + from.GetLength());
+    buffer.push_back(0);
+    buffer.push_back(0);
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = buffer.data();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    ::SHFileOperationW(&op);
+}
+
+}  // namespace
+
+TempDir::TempDir()
+{
+    wchar_t base[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, base);
+    static LONG counter = 0;
+    for (;;) {
+        m_path.Format(L"%sorvyn-test-%lu-%ld", base, ::GetCurrentProcessId(), InterlockedIncrement(&counter));
+        if (::CreateDirectoryW(m_path, nullptr))
+            break;
+    }
+}
+
+TempDir::~TempDir() { RemoveTree(m_path); }
+
+ScopedCurrentDirectory::ScopedCurrentDirectory(const CString& folder)
+{
+    wchar_t current[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, current);
+    m_previous = current;
+    ::SetCurrentDirectoryW(folder);
+}
+
+ScopedCurrentDirectory::~ScopedCurrentDirectory() { ::SetCurrentDirectoryW(m_previous); }
+
+bool FileExists(const CString& path) { return ::PathFileExistsW(path) != FALSE; }
+
+bool WriteTextFile(const CString& path, const std::string& bytes)
+{
+    HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+std::string ReadTextFile(const CString& path)
+{
+    std::string bytes;
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char chunk[4096];
+    DWORD read = 0;
+    while (::ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0)
+        bytes.append(chunk, read);
+    ::CloseHandle(file);
+    return bytes;
+}
+
+bool CopyFileTo(const CString& from, const CString& to) { return ::CopyFileW(from, to, FALSE) != FALSE; }
+
+CString DistFolder() { return FolderFromEnvironment(L"ORVYN_DIST_DIR"); }
+CString TestBinFolder() { return FolderFromEnvironment(L"ORVYN_TEST_BIN"); }
+
+HANDLE StartProcess(const CString& commandLine)
+{
+    STARTUPINFOW si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    CString mutableLine = commandLine;
+    if (!::CreateProcessW(nullptr, mutableLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return nullptr;
+    ::CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+int RunAndWait(const CString& commandLine, DWORD boundMs)
+{
+    HANDLE process = StartProcess(commandLine);
+    if (!process)
+        return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (::WaitForSingleObject(process, boundMs) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(process, &code);
+    else
+        ::TerminateProcess(process, 1);
+    ::CloseHandle(process);
+    return static_cast<int>(code);
+}
+
+void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* value)
+{
+    HKEY handle = nullptr;
+    if (::RegOpenKeyExW(root, key, 0, KEY_ALL_ACCESS, &handle) == ERROR_SUCCESS) {
+        ::RegDeleteValueW(handle, value);
+        ::RegCloseKey(handle);
+    }
+}
+
+}  // namespace testing_support
