@@ -1,0 +1,183 @@
+// Start-up of the real program in child processes: single instance, updater
+// hand-over and the swap of a freshly delivered updater.
+#include <gtest/gtest.h>
+
+#include "app/OrvynMainApp.h"
+#include "tests/support/TestSupport.h"
+
+using namespace testing_support;
+
+namespace {
+
+const wchar_t kCaption[] = L"틴더베일(베타)";
+
+// The program copied into a folder of its own, so that its updater files and
+// settings are the test's alone.
+class ProgramFolder {
+public:
+    ProgramFolder()
+    {
+        EXPECT_TRUE(CopyFileTo(DistFolder() + L"\\OrvynMain.exe", m_dir.File(L"OrvynMain.exe")));
+    }
+    CString Exe() const { return m_dir.File(L"OrvynMain.exe"); }
+    CString File(const wchar_t* name) const { return m_dir.File(name); }
+    void AddUpdaterStub(const wchar_t* name) const
+    {
+        EXPECT_TRUE(CopyFileTo(TestBinFolder() + L"\\updater_stub.exe", File(name)));
+    }
+
+private:
+    TempDir m_dir;
+};
+
+// A running copy of the program; ended when the test is done with it.
+class RunningProgram {
+public:
+    explicit RunningProgram(const CString& commandLine) : m_process(StartProcess(commandLine)) {}
+    ~RunningProgram()
+    {
+        if (m_process) {
+            if (HWND window = ::FindWindowW(nullptr, kCaption))
+                ::PostMessageW(window, WM_CLOSE, 0, 0);
+            if (::WaitForSingleObject(m_process, 5000) != WAIT_OBJECT_0)
+                ::TerminateProcess(m_process, 1);
+            ::CloseHandle(m_process);
+        }
+    }
+    HANDLE Handle() const { return m_process; }
+    HWND WaitForWindow() const
+    {
+        HWND window = nullptr;
+        PumpUntil([&] { return (window = ::FindWindowW(nullptr, kCaption)) != nullptr; }, 20000);
+        return window;
+    }
+
+private:
+    HANDLE m_process;
+};
+
+int CountWindowsTitled(const wchar_t* title)
+{
+    struct Counter {
+        const wchar_t* title;
+        int count = 0;
+        static BOOL CALLBACK Visit(HWND window, LPARAM param)
+        {
+            auto* self = reinterpret_cast<Counter*>(param);
+            wchar_t text[64] = {};
+            ::GetWindowTextW(window, text, 64);
+            if (wcscmp(text, self->title) == 0)
+                ++self->count;
+            return TRUE;
+        }
+    } counter{title};
+    ::EnumWindows(&Counter::Visit, reinterpret_cast<LPARAM>(&counter));
+    return counter.count;
+}
+
+// Waits for a process to end (bounded) while watching for the main window.
+struct ExitWatch {
+    bool exited = false;
+    bool windowSeen = false;
+};
+ExitWatch WatchUntilExit(HANDLE process)
+{
+    ExitWatch watch;
+    DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < 20000) {
+        if (::FindWindowW(nullptr, kCaption))
+            watch.windowSeen = true;
+        if (::WaitForSingleObject(process, 10) == WAIT_OBJECT_0) {
+            watch.exited = true;
+            break;
+        }
+    }
+    return watch;
+}
+
+CString Quoted(const CString& path) { return L"\"" + path + L"\""; }
+
+}  // namespace
+
+TEST(UpdaterDecision, OnlyTheSingleNoUpdateArgumentSkipsTheHandOver)
+{
+    struct Case {
+        std::vector<const wchar_t*> arguments;
+        UpdaterAction expected;
+    };
+    const Case cases[] = {
+        {{L"OrvynMain.exe", L"/NoUpdate"}, UpdaterAction::SwapInFreshUpdater},
+        {{L"OrvynMain.exe", L"/noupdate"}, UpdaterAction::SwapInFreshUpdater},
+        {{L"OrvynMain.exe", L"/NOUPDATE"}, UpdaterAction::SwapInFreshUpdater},
+        {{L"OrvynMain.exe"}, UpdaterAction::StartUpdaterIfPresent},
+        {{L"OrvynMain.exe", L"/NoUpdate", L"x"}, UpdaterAction::StartUpdaterIfPresent},
+        {{L"OrvynMain.exe", L"x", L"/NoUpdate"}, UpdaterAction::StartUpdaterIfPresent},
+        {{L"OrvynMain.exe", L"/NoUpdateX"}, UpdaterAction::StartUpdaterIfPresent},
+        {{L"OrvynMain.exe", L"NoUpdate"}, UpdaterAction::StartUpdaterIfPresent},
+    };
+    for (const Case& item : cases) {
+        std::vector<wchar_t*> argv;
+        for (const wchar_t* argument : item.arguments)
+            argv.push_back(const_cast<wchar_t*>(argument));
+        EXPECT_EQ(ChooseUpdaterAction(static_cast<int>(argv.size()), argv.data()), item.expected)
+            << (argv.size() > 1 ? argv[1] : L"(none)");
+    }
+}
+
+TEST(Startup, ASecondCopyRestoresTheFirstAndShowsNothing)
+{
+    ProgramFolder folder;
+    RunningProgram first(Quoted(folder.Exe()));
+    HWND window = first.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    ::ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(window) != FALSE; }));
+
+    HANDLE second = StartProcess(Quoted(folder.Exe()));
+    ASSERT_NE(second, nullptr);
+    ExitWatch watch = WatchUntilExit(second);
+    ::CloseHandle(second);
+    EXPECT_TRUE(watch.exited);
+    EXPECT_EQ(CountWindowsTitled(kCaption), 1);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsIconic(window); }));
+}
+
+TEST(Startup, NoUpdateInAnyCaseSwapsAWaitingUpdaterIn)
+{
+    for (const wchar_t* argument : {L"/NoUpdate", L"/noupdate", L"/NOUPDATE"}) {
+        ProgramFolder folder;
+        ASSERT_TRUE(WriteTextFile(folder.File(L"OrvynUpdate.exe"), "old updater"));
+        ASSERT_TRUE(WriteTextFile(folder.File(L"OrvynUpdate2.exe"), "new updater"));
+        RunningProgram program(Quoted(folder.Exe()) + L" " + argument);
+        EXPECT_NE(program.WaitForWindow(), nullptr) << argument;
+        EXPECT_FALSE(FileExists(folder.File(L"OrvynUpdate2.exe"))) << argument;
+        EXPECT_EQ(ReadTextFile(folder.File(L"OrvynUpdate.exe")), "new updater") << argument;
+    }
+}
+
+TEST(Startup, NoUpdateWithoutAFreshUpdaterTouchesNothing)
+{
+    ProgramFolder folder;
+    ASSERT_TRUE(WriteTextFile(folder.File(L"OrvynUpdate.exe"), "old updater"));
+    RunningProgram program(Quoted(folder.Exe()) + L" /NoUpdate");
+    EXPECT_NE(program.WaitForWindow(), nullptr);
+    EXPECT_EQ(ReadTextFile(folder.File(L"OrvynUpdate.exe")), "old updater");
+}
+
+TEST(Startup, APresentUpdaterIsStartedAndNoWindowIsShown)
+{
+    // No argument, or "/NoUpdate" with company: the updater takes over.
+    for (const wchar_t* arguments : {L"", L" /NoUpdate extra", L" extra"}) {
+        ProgramFolder folder;
+        folder.AddUpdaterStub(L"OrvynUpdate.exe");
+        HANDLE program = StartProcess(Quoted(folder.Exe()) + arguments);
+        ASSERT_NE(program, nullptr);
+        ExitWatch watch = WatchUntilExit(program);
+        ::CloseHandle(program);
+        EXPECT_TRUE(watch.exited) << arguments;
+        EXPECT_FALSE(watch.windowSeen) << arguments;
+        CString record = folder.File(L"updater-args.txt");
+        EXPECT_TRUE(PumpUntil([&] { return ReadTextFile(record) == "/Target=OrvynMain.exe"; }))
+            << arguments << " got: " << ReadTextFile(record);
+    }
+}

@@ -1,0 +1,298 @@
+// The settings store against Wine's real profile files and registry.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "core/PlatformUtil.h"
+#include "core/Settings.h"
+#include "tests/support/TestSupport.h"
+
+using namespace testing_support;
+
+namespace {
+
+// Each test runs with a fresh folder as the current directory, so the
+// store's ".\OrvynMain.ini" is the test's own file.
+class SettingsStore : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScopedCurrentDirectory cwd{dir.Path()};
+
+    bool WriteIni(const std::string& body) { return WriteTextFile(dir.File(L"OrvynMain.ini"), body); }
+    std::string Ini() { return ReadTextFile(dir.File(L"OrvynMain.ini")); }
+};
+
+std::string QuickLinkLines(int count, const char* firstFlag = "T")
+{
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += "QuickLink" + std::to_string(i) + "=" + (i < 4 ? firstFlag : "F") + "Ico_" + std::to_string(i) + "\r\n";
+    return lines;
+}
+
+std::wstring Joined(const CStringArray& items)
+{
+    std::wstring text;
+    for (const CString& item : items)
+        text += std::wstring(item.GetString()) + L"|";
+    return text;
+}
+
+const wchar_t kDefaultShown[] = L"Ico_Movie|Ico_Cartoon|Ico_Game|Ico_Money|";
+const wchar_t kDefaultHidden[] = L"Ico_Nollo|Ico_Shopping|Ico_Zimba|Ico_Mail|Ico_Pds|Ico_Music|";
+
+}  // namespace
+
+TEST_F(SettingsStore, QuickLinkLists)
+{
+    struct Case {
+        const char* name;
+        std::string ini;
+        const wchar_t* shown;
+        const wchar_t* hidden;
+    };
+    std::string tAlone = QuickLinkLines(10);
+    tAlone.replace(tAlone.find("QuickLink3=TIco_3"), 17, "QuickLink3=T");
+    std::string lowerT = QuickLinkLines(10);
+    lowerT.replace(lowerT.find("QuickLink1=TIco_1"), 17, "QuickLink1=tIco_1");
+    std::string gap = QuickLinkLines(10);
+    gap.replace(gap.find("QuickLink5=FIco_5"), 17, "QuickLink5=");
+    const Case cases[] = {
+        {"no file", "", kDefaultShown, kDefaultHidden},
+        {"all ten", "[UserSetting]\r\n" + QuickLinkLines(10), L"Ico_0|Ico_1|Ico_2|Ico_3|",
+         L"Ico_4|Ico_5|Ico_6|Ico_7|Ico_8|Ico_9|"},
+        {"nine keys", "[UserSetting]\r\n" + QuickLinkLines(9), kDefaultShown, kDefaultHidden},
+        {"an empty entry", "[UserSetting]\r\n" + gap, kDefaultShown, kDefaultHidden},
+        {"T alone", "[UserSetting]\r\n" + tAlone, L"Ico_0|Ico_1|Ico_2||", L"Ico_4|Ico_5|Ico_6|Ico_7|Ico_8|Ico_9|"},
+        {"lower-case t", "[UserSetting]\r\n" + lowerT, L"Ico_0|Ico_2|Ico_3|",
+         L"Ico_1|Ico_4|Ico_5|Ico_6|Ico_7|Ico_8|Ico_9|"},
+        {"other section", "[Other]\r\n" + QuickLinkLines(10), kDefaultShown, kDefaultHidden},
+    };
+    for (const Case& item : cases) {
+        ::DeleteFileW(dir.File(L"OrvynMain.ini"));
+        if (!item.ini.empty()) {
+            ASSERT_TRUE(WriteIni(item.ini));
+        }
+        CStringArray shown{L"stale"}, hidden{L"stale"};
+        ReadQuickLinks(shown, hidden);
+        EXPECT_EQ(Joined(shown), item.shown) << item.name;
+        EXPECT_EQ(Joined(hidden), item.hidden) << item.name;
+    }
+}
+
+TEST_F(SettingsStore, WritingFourShownAndSixHiddenRewritesAllTenKeys)
+{
+    ASSERT_TRUE(WriteIni("[UserSetting]\r\nQuickLink9=Tstale\r\nQuickLink10=Tkept\r\n"));
+    WriteQuickLinks({L"음악", L"영화", L"쇼핑", L"재테크"},
+                    {L"놀로", L"만화", L"게임", L"짐바", L"메일", L"공개자료실"});
+    CIniFile ini;
+    ini.SetFileName(L".\\OrvynMain.ini");
+    const wchar_t* expected[] = {L"TIco_Music", L"TIco_Movie",   L"TIco_Shopping", L"TIco_Money",
+                                 L"FIco_Nollo", L"FIco_Cartoon", L"FIco_Game",     L"FIco_Zimba",
+                                 L"FIco_Mail",  L"FIco_Pds"};
+    for (int i = 0; i < 10; ++i) {
+        CString key;
+        key.Format(L"QuickLink%d", i);
+        EXPECT_STREQ(ini.ReadString(key, L"UserSetting"), expected[i]) << i;
+    }
+    // Keys beyond the lists are left as they were.
+    EXPECT_STREQ(ini.ReadString(L"QuickLink10", L"UserSetting"), L"Tkept");
+
+    CStringArray shown, hidden;
+    ReadQuickLinks(shown, hidden);
+    EXPECT_EQ(Joined(shown), L"Ico_Music|Ico_Movie|Ico_Shopping|Ico_Money|");
+
+    // A display name without a key writes the bare flag.
+    WriteQuickLinks({L"없는 이름"}, {});
+    EXPECT_STREQ(ini.ReadString(L"QuickLink0", L"UserSetting"), L"T");
+}
+
+TEST_F(SettingsStore, UserSettingsAndTheirDefaults)
+{
+    struct Case {
+        const char* ini;
+        UserEnum_UserSetting kind;
+        const wchar_t* expected;
+    };
+    std::string longValue(300, 'x');
+    std::string longIni = "[UserSetting]\r\nTopMost=" + longValue + "\r\n";
+    const Case cases[] = {
+        {"", UserEnum_UserSetting::CurrentSkin, L"TypeA"},
+        {"[UserSetting]\r\nCurrentSkin=\r\n", UserEnum_UserSetting::CurrentSkin, L"TypeA"},
+        {"[UserSetting]\r\nCurrentSkin=TypeC\r\n", UserEnum_UserSetting::CurrentSkin, L"TypeC"},
+        {"[UserSetting]\r\nCurrentSkin=..\\..\\x\r\n", UserEnum_UserSetting::CurrentSkin, L"..\\..\\x"},
+        {"", UserEnum_UserSetting::Opacity, L"255"},
+        {"[UserSetting]\r\nOpacity=\r\n", UserEnum_UserSetting::Opacity, L"255"},
+        {"[UserSetting]\r\nOpacity=abc\r\n", UserEnum_UserSetting::Opacity, L"abc"},
+        {"", UserEnum_UserSetting::TopMost, L""},
+        {"[UserSetting]\r\nTopMost=1\r\n", UserEnum_UserSetting::TopMost, L"1"},
+    };
+    for (const Case& item : cases) {
+        ASSERT_TRUE(WriteIni(item.ini));
+        EXPECT_STREQ(ReadUserSetting(item.kind), item.expected) << item.ini;
+    }
+
+    // A 300-character value reads back as its first 254 characters.
+    ASSERT_TRUE(WriteIni(longIni));
+    EXPECT_EQ(std::wstring(ReadUserSetting(UserEnum_UserSetting::TopMost).GetString()), std::wstring(254, L'x'));
+}
+
+TEST_F(SettingsStore, WritesAreSeenByTheNextRead)
+{
+    WriteUserSetting(UserEnum_UserSetting::CurrentSkin, L"TypeH");
+    WriteUserSetting(UserEnum_UserSetting::Opacity, L"128");
+    WriteUserSetting(UserEnum_UserSetting::TopMost, L"0");
+    EXPECT_STREQ(ReadUserSetting(UserEnum_UserSetting::CurrentSkin), L"TypeH");
+    EXPECT_STREQ(ReadUserSetting(UserEnum_UserSetting::Opacity), L"128");
+    EXPECT_STREQ(ReadUserSetting(UserEnum_UserSetting::TopMost), L"0");
+    EXPECT_NE(Ini().find("[UserSetting]"), std::string::npos);
+}
+
+TEST_F(SettingsStore, UnknownKindRaisesTheKoreanText)
+{
+    auto unknown = static_cast<UserEnum_UserSetting>(7);
+    try {
+        ReadUserSetting(unknown);
+        FAIL() << "no exception";
+    } catch (const CUserEnumException& error) {
+        EXPECT_STREQ(error.m_strMessage, L"알 수 없는 enum Type입니다.");
+    }
+    EXPECT_THROW(WriteUserSetting(unknown, L"x"), CUserEnumException);
+    EXPECT_FALSE(FileExists(dir.File(L"OrvynMain.ini")));
+}
+
+TEST_F(SettingsStore, StartUpPosition)
+{
+    struct Case {
+        const char* ini;
+        LONG x, y;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"[UserSetting]\r\nStartUpPositionX=120\r\nStartUpPositionY=-35\r\n", 120, -35},
+        {"[UserSetting]\r\nStartUpPositionX=12abc\r\nStartUpPositionY=abc\r\n", 12, 0},
+    };
+    for (const Case& item : cases) {
+        ASSERT_TRUE(WriteIni(item.ini));
+        POINT point = ReadStartUpPosition();
+        EXPECT_EQ(point.x, item.x) << item.ini;
+        EXPECT_EQ(point.y, item.y) << item.ini;
+    }
+    WriteStartUpPosition(-1200, 340);
+    POINT point = ReadStartUpPosition();
+    EXPECT_EQ(point.x, -1200);
+    EXPECT_EQ(point.y, 340);
+}
+
+TEST_F(SettingsStore, AHostileFileReadsAsDefaults)
+{
+    std::string junk;
+    for (int i = 0; i < 70000; ++i)
+        junk += static_cast<char>((i * 7919) % 251 + 1);
+    ASSERT_TRUE(WriteIni(junk + "\r\n[UserSetting\r\nQuickLink0\r\n=TIco_Movie"));
+    CStringArray shown, hidden;
+    ReadQuickLinks(shown, hidden);
+    EXPECT_EQ(Joined(shown), kDefaultShown);
+    EXPECT_STREQ(ReadUserSetting(UserEnum_UserSetting::CurrentSkin), L"TypeA");
+}
+
+TEST(RegistrySettings, RunAtStartup)
+{
+    const wchar_t runKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    ASSERT_TRUE(SetRunAtStartup(true));
+    EXPECT_TRUE(IsRunAtStartup());  // the test program's path is well under 127 characters
+
+    wchar_t stored[MAX_PATH] = {}, module[MAX_PATH] = {};
+    DWORD size = sizeof(stored), type = 0;
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, runKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(::RegQueryValueExW(key, L"Tindervale", nullptr, &type, reinterpret_cast<BYTE*>(stored), &size),
+              ERROR_SUCCESS);
+    ::RegCloseKey(key);
+    ::GetModuleFileNameW(nullptr, module, MAX_PATH);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_STREQ(stored, module);
+    EXPECT_EQ(size, (wcslen(module) + 1) * sizeof(wchar_t));
+
+    ASSERT_TRUE(SetRunAtStartup(false));
+    EXPECT_FALSE(IsRunAtStartup());
+    DeleteRegValue(HKEY_LOCAL_MACHINE, runKey, L"Tindervale");
+}
+
+TEST(RegistrySettings, RunValueLongerThanTheReadBufferCountsAsAbsent)
+{
+    const wchar_t runKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    std::wstring longPath = L"C:\\" + std::wstring(130, L'a') + L"\\OrvynMain.exe";
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, runKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ::RegSetValueExW(key, L"Tindervale", 0, REG_SZ, reinterpret_cast<const BYTE*>(longPath.c_str()),
+                     static_cast<DWORD>((longPath.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+    EXPECT_FALSE(IsRunAtStartup());
+    DeleteRegValue(HKEY_LOCAL_MACHINE, runKey, L"Tindervale");
+}
+
+TEST(RegistrySettings, ProgramValues)
+{
+    const wchar_t programKey[] = L"SOFTWARE\\Tindervale";
+    // Start without the key when nobody else keeps values there.
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, programKey);
+
+    CString out = L"stale";
+    bool keyAbsent = ReadProgramValue(L"PGroup", out);
+    EXPECT_TRUE(keyAbsent);
+    EXPECT_TRUE(out.IsEmpty());
+
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyW(HKEY_CURRENT_USER, programKey, &key), ERROR_SUCCESS);
+    const wchar_t group[] = L"그룹A";
+    ::RegSetValueExW(key, L"PGroup", 0, REG_SZ, reinterpret_cast<const BYTE*>(group), sizeof(group));
+    std::wstring tooLong(200, L'z');
+    ::RegSetValueExW(key, L"PFlag", 0, REG_SZ, reinterpret_cast<const BYTE*>(tooLong.c_str()),
+                     static_cast<DWORD>((tooLong.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+
+    struct Case {
+        const wchar_t* name;
+        bool result;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {L"PGroup", true, L"그룹A"},
+        {L"PFlag", false, L""},      // longer than 256 bytes
+        {L"Missing", false, L""},
+    };
+    for (const Case& item : cases) {
+        out = L"stale";
+        EXPECT_EQ(ReadProgramValue(item.name, out), item.result) << item.name;
+        EXPECT_STREQ(out, item.text) << item.name;
+    }
+    DeleteRegValue(HKEY_CURRENT_USER, programKey, L"PGroup");
+    DeleteRegValue(HKEY_CURRENT_USER, programKey, L"PFlag");
+}
+
+TEST(PlatformUtil, ProgramFolderIsTheExecutablesFolder)
+{
+    wchar_t module[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, module, MAX_PATH);
+    CString folder = GetProgramFolder();
+    EXPECT_EQ(CString(module).Left(folder.GetLength()), folder);
+    EXPECT_EQ(CString(module)[folder.GetLength()], L'\\');
+    EXPECT_EQ(CString(module).Mid(folder.GetLength() + 1).Find(L'\\'), -1);
+}
+
+TEST(PlatformUtil, WindowAlphaMakesTheWindowLayered)
+{
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"alpha", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                    nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(SetWindowAlpha(window, 77));
+    EXPECT_TRUE(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(window, nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 77);
+    EXPECT_EQ(flags & LWA_ALPHA, static_cast<DWORD>(LWA_ALPHA));
+    ::DestroyWindow(window);
+}
