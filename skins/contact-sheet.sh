@@ -2,8 +2,8 @@
 # Lays out the rendered skins on one PNG, for review and for the README:
 # for each of the eight skins the main window as the program assembles it
 # (panel open, default quick links, slider at 200 of 30..255), with its
-# hover pictures underneath; then the logged-out window and the settings
-# dialog's general page.
+# hover pictures underneath; then the logged-out and the offline window and
+# both pages of the settings dialog.
 #
 # Usage: skins/contact-sheet.sh OUT.png SKINDIR
 #   SKINDIR is the folder build-skins.sh wrote (it holds TypeA .. Setting).
@@ -20,8 +20,9 @@ dir=${2%/}
 CONVERT=${CONVERT:-/usr/bin/convert}
 [ -x "$CONVERT" ] || die "$CONVERT not found (Debian package imagemagick)"
 font=$(fc-match -f '%{file}' 'NanumGothic:bold' 2>/dev/null) || true
-[ -n "$font" ] && [ -f "$font" ] || die "font NanumGothic not found (Debian package fonts-nanum)"
-for f in TypeA/Body.bmp Login/body.bmp Setting/Body_Setup.bmp; do
+text_font=$(fc-match -f '%{file}' 'NanumGothic' 2>/dev/null) || true
+[ -f "$font" ] && [ -f "$text_font" ] || die "font NanumGothic not found (Debian package fonts-nanum)"
+for f in TypeA/Body.bmp Login/body.bmp Setting/Body_Setup.bmp Setting/Img_Error.bmp; do
     [ -f "$dir/$f" ] || die "$dir/$f missing: run build-skins.sh first"
 done
 
@@ -98,6 +99,18 @@ for s in TypeA TypeB TypeC TypeD TypeE TypeF TypeG TypeH; do
 done
 "$CONVERT" -background white "${tiles[@]}" +append "$scratch/row1.png"
 
+# overlay BACKGROUND LAYOUT OUT [extra convert arguments...]
+overlay() {
+    local bg=$1 layout=$2 dst=$3 f x y
+    shift 3
+    local args=("$bg")
+    while read -r f x y; do
+        [ -f "$f" ] || die "$f missing"
+        args+=("$f" -geometry "+$x+$y" -composite)
+    done < "$layout"
+    "$CONVERT" "${args[@]}" "$@" "$dst"
+}
+
 # Logged out: TypeA's buttons over the login face; menu and bar hidden, panel
 # folded.
 {
@@ -107,47 +120,82 @@ done
     echo "$dir/TypeA/Btn_Quick_X.bmp 163 375"
     slider TypeA 97 9
 } > "$scratch/login.abs"
-args=("$dir/Login/body.bmp")
-while read -r f x y; do args+=("$f" -geometry "+$x+$y" -composite); done < "$scratch/login.abs"
-"$CONVERT" "${args[@]}" -crop 182x385+0+0 +repage -background white -gravity north -extent 190x530 "$scratch/login.png"
+overlay "$dir/Login/body.bmp" "$scratch/login.abs" "$scratch/login.png" -crop 182x385+0+0 +repage
 label "Login" "$scratch/login.png" "$scratch/login-tile.png"
 
-# Settings dialog, general page, TypeC checked; the two check boxes are the
-# system's and only sketched here.
+# Offline: the notice over the browser of a logged-in TypeB window.
+{
+    grep -v -e Nollo2 -e Shopping2 -e Movie2 -e Cartoon2 -e Pds2 -e Zimba2 -e Mail2 \
+        -e Game2 -e Music2 -e Money2 -e Quick_D -e Ico_Set < <(main_layout TypeB)
+    slider TypeB 97 9
+    echo "$dir/Setting/Img_Error.bmp 5 23"
+} > "$scratch/offline.abs"
+overlay "$dir/TypeB/Body.bmp" "$scratch/offline.abs" "$scratch/offline.png" -crop 182x385+0+0 +repage
+label "Offline" "$scratch/offline.png" "$scratch/offline-tile.png"
+
+# Settings dialog, both pages.  The check boxes, list boxes and texts are the
+# system's controls and only sketched here.
 S=$dir/Setting
 cw=$("$CONVERT" "$S/Img_Set_Clearb.bmp" -format %w info:)
 tw=$("$CONVERT" "$S/Img_Set_Bar.bmp" -format %w info:)
 p=$(( (200 - 30) * (cw - tw) / (255 - 30) + tw / 2 ))
-args=("$S/Body_Setup.bmp"
-      "$S/Ico_X.bmp" -geometry +445+5 -composite
-      "$S/Setup_Tab01_o.bmp" -geometry +14+36 -composite
-      "$S/Setup_Tab02.bmp" -geometry +74+36 -composite
-      "$S/Setup_Tab_Bg.bmp" -geometry +142+36 -composite
-      "$S/Bg_Clear.bmp" -geometry +16+133 -composite
-      "$S/Txt_Clear.bmp" -geometry +67+159 -composite
-      "$S/Img_Set_Clearb.bmp" -geometry +107+159 -composite
-      "$S/Img_Set_Bar.bmp" -geometry "+$((107 + p - tw / 2))+159" -composite
-      "$S/Txt_NotClear.bmp" -geometry +324+159 -composite
-      "$S/Bg_Skin.bmp" -geometry +16+203 -composite)
-xs=(28 81 133 186 238 291 343 396)
-i=0
-for t in A B C D E F G H; do
-    f="$S/Skin_Type$t.bmp"
-    [ "$t" = C ] && f="$S/Skin_Type${t}_o.bmp"
-    args+=("$f" -geometry "+${xs[$i]}+232" -composite)
-    i=$((i + 1))
-done
-args+=("$S/Btn_Define.bmp" -geometry +165+302 -composite
-       "$S/Btn_Cancel.bmp" -geometry +212+302 -composite
-       "$S/Btn_Apply.bmp" -geometry +260+302 -composite
-       -fill white -stroke '#6b7380' -draw 'rectangle 32,78 44,90' -draw 'rectangle 32,100 44,112'
-       -stroke none -fill '#2f3540' -font "$font" -pointsize 12
-       -annotate +50+89 '윈도우 시작 시 자동 실행' -annotate +50+111 '항상 위로 보이기')
-"$CONVERT" "${args[@]}" "$scratch/setting.png"
-label "Setting" "$scratch/setting.png" "$scratch/setting-tile.png"
+{
+    echo "$S/Ico_X.bmp 445 5"
+    echo "$S/Setup_Tab01_o.bmp 14 36"
+    echo "$S/Setup_Tab02.bmp 74 36"
+    echo "$S/Setup_Tab_Bg.bmp 142 36"
+    echo "$S/Bg_Clear.bmp 16 133"
+    echo "$S/Txt_Clear.bmp 67 159"
+    echo "$S/Img_Set_Clearb.bmp 107 159"
+    echo "$S/Img_Set_Bar.bmp $((107 + p - tw / 2)) 159"
+    echo "$S/Txt_NotClear.bmp 324 159"
+    echo "$S/Bg_Skin.bmp 16 203"
+    xs=(28 81 133 186 238 291 343 396)
+    i=0
+    for t in A B C D E F G H; do
+        o=""; [ "$t" = C ] && o=_o
+        echo "$S/Skin_Type$t$o.bmp ${xs[$i]} 232"
+        i=$((i + 1))
+    done
+    echo "$S/Btn_Define.bmp 165 302"
+    echo "$S/Btn_Cancel.bmp 212 302"
+    echo "$S/Btn_Apply.bmp 260 302"
+} > "$scratch/general.abs"
+overlay "$S/Body_Setup.bmp" "$scratch/general.abs" "$scratch/general.png" \
+    -fill white -stroke '#6b7380' -draw 'rectangle 32,78 44,90' -draw 'rectangle 32,100 44,112' \
+    -stroke none -fill '#2f3540' -font "$text_font" -pointsize 12 \
+    -annotate +50+89 '윈도우 시작 시 자동 실행' -annotate +50+111 '항상 위로 보이기'
+label "Setting: 일반" "$scratch/general.png" "$scratch/general-tile.png"
 
-"$CONVERT" -background white "$scratch/login-tile.png" "$scratch/setting-tile.png" \
-    -gravity north +append "$scratch/row2.png"
+{
+    echo "$S/Ico_X.bmp 445 5"
+    echo "$S/Setup_Tab01.bmp 14 36"
+    echo "$S/Setup_Tab02_o.bmp 74 36"
+    echo "$S/Setup_Tab_Bg.bmp 142 36"
+    echo "$S/Btn_Add.bmp 180 150"
+    echo "$S/Btn_Delete.bmp 180 172"
+    echo "$S/Btn_Up.bmp 308 260"
+    echo "$S/Btn_Down.bmp 331 260"
+    echo "$S/Img_Line_Bot.bmp 14 288"
+    echo "$S/Btn_Define.bmp 165 302"
+    echo "$S/Btn_Cancel.bmp 212 302"
+    echo "$S/Btn_Apply.bmp 260 302"
+} > "$scratch/quick.abs"
+list=(-fill white -stroke '#7a828e' -draw 'rectangle 58,107 171,256' -draw 'rectangle 240,106 353,255'
+      -stroke none -fill '#cfe0fb' -draw 'rectangle 59,108 170,122' -draw 'rectangle 241,107 352,121'
+      -fill '#2f3540' -font "$text_font" -pointsize 12
+      -annotate +33+89 '틴더베일 하단에 퀵링크를 설정하실 수 있습니다.( 최대 6개 )'
+      -annotate +236+272 '순서바꾸기')
+y=119
+for name in 놀로 쇼핑 짐바 메일 공개자료실 음악; do list+=(-annotate "+62+$y" "$name"); y=$((y + 15)); done
+y=118
+for name in 영화 만화 게임 재테크; do list+=(-annotate "+244+$y" "$name"); y=$((y + 15)); done
+overlay "$S/Body_Setup.bmp" "$scratch/quick.abs" "$scratch/quick.png" "${list[@]}"
+label "Setting: 퀵링크" "$scratch/quick.png" "$scratch/quick-tile.png"
+
+"$CONVERT" -background white "$scratch/login-tile.png" "$scratch/offline-tile.png" \
+    "$scratch/general-tile.png" "$scratch/quick-tile.png" \
+    -gravity west -splice 8x0 -gravity north +append "$scratch/row2.png"
 "$CONVERT" -background white "$scratch/row1.png" "$scratch/row2.png" -gravity northwest \
     -splice 0x8 -append -bordercolor white -border 8 -strip "$out"
 echo "contact-sheet: wrote $out"

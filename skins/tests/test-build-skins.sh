@@ -1,0 +1,271 @@
+#!/bin/bash
+# Checks skins/build-skins.sh: the complete set of pictures the program asks
+# for, their format, that each fits where the program puts it and blends into
+# the face under it, that hover pictures and skins differ, that a rerun is a
+# no-op, and that broken sources or missing tools fail loudly without
+# touching the output.  Prints TAP; exits non-zero on any failure.
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+CONVERT=${CONVERT:-/usr/bin/convert}
+export CONVERT
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/test-build-skins.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+n=0
+failed=0
+ok() { n=$((n + 1)); echo "ok $n - $1"; }
+not_ok() { n=$((n + 1)); failed=$((failed + 1)); echo "not ok $n - $1"; shift; for l in "$@"; do echo "#   $l"; done; }
+expect() { # expect DESCRIPTION COMMAND...: ok when the command succeeds
+    local d=$1; shift
+    if "$@"; then ok "$d"; else not_ok "$d"; fi
+}
+
+skins="TypeA TypeB TypeC TypeD TypeE TypeF TypeG TypeH"
+services="Nollo Shopping Movie Cartoon Pds Zimba Mail Game Music Money"
+
+# The names the program loads, written out from its tables, not from the
+# manifests: a picture missing from a manifest must show up here.
+main_names() {
+    echo Body Img_Clearb Img_Clearb_o Img_Bar Ico_Close Ico_Close_o Ico_Down Ico_Down_o \
+         Ico_Set Ico_Set_o Btn_Quick Btn_Quick_o Btn_Quick_X Btn_Quick_D
+    for s in $services; do echo "Ico_${s}2 Ico_${s}2_o Ico_$s Ico_${s}_o"; done
+}
+setting_names() {
+    echo Body_Setup Img_Set_Clearb Img_Set_Bar Ico_X Btn_Define Btn_Cancel Btn_Apply \
+         Img_Line_Bot Setup_Tab_Bg Btn_Add Btn_Delete Btn_Up Btn_Down Bg_Clear Bg_Skin \
+         Txt_Clear Txt_NotClear Setup_Tab01 Setup_Tab01_o Setup_Tab02 Setup_Tab02_o Img_Error
+    for t in A B C D E F G H; do echo "Skin_Type$t Skin_Type${t}_o"; done
+}
+
+# --- Build -----------------------------------------------------------------
+out=$tmp/SKIN
+if log=$("$here/build-skins.sh" "$out" 2>&1); then ok "build succeeds"; else not_ok "build succeeds" "$log"; exit 1; fi
+
+# --- Complete set, nothing else ----------------------------------------------
+missing=()
+want=0
+for s in $skins; do
+    for f in $(main_names); do want=$((want + 1)); [ -f "$out/$s/$f.bmp" ] || missing+=("$s/$f.bmp"); done
+done
+for f in $(setting_names); do want=$((want + 1)); [ -f "$out/Setting/$f.bmp" ] || missing+=("Setting/$f.bmp"); done
+want=$((want + 1)); [ -f "$out/Login/body.bmp" ] || missing+=("Login/body.bmp")
+if [ ${#missing[@]} -eq 0 ]; then ok "all $want pictures exist"; else not_ok "all pictures exist" "missing: ${missing[*]}"; fi
+have=$(find "$out" -type f | wc -l)
+expect "no files beyond those ($have)" [ "$have" -eq "$want" ]
+
+# --- Format: 24-bit BI_RGB BMP with no palette --------------------------------
+bad=$(cd "$out" && file -b -- */*.bmp | grep -v -E '^PC bitmap, Windows 3\.x format, [0-9]+ x [0-9]+ x 24, .*bits offset 54$' || true)
+if [ -z "$bad" ]; then ok "every file is a 24-bit uncompressed BMP without palette"; else not_ok "24-bit BMP" "$bad"; fi
+
+declare -A W H
+while read -r f w h; do W[$f]=$w; H[$f]=$h; done < <(cd "$out" && identify -format '%d/%t %w %h\n' -- */*.bmp)
+px() { # px FILE X Y -> "r,g,b" of one pixel
+    "$CONVERT" "$out/$1.bmp" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# --- Sizes that the program's code fixes --------------------------------------
+for s in $skins; do
+    expect "$s/Body is 182x485" [ "${W[$s/Body]}x${H[$s/Body]}" = 182x485 ]
+done
+expect "Login/body is 182x485" [ "${W[Login/body]}x${H[Login/body]}" = 182x485 ]
+expect "Body_Setup covers 469x337" [ "${W[Setting/Body_Setup]}x${H[Setting/Body_Setup]}" = 469x337 ]
+expect "Img_Error covers the browser, 171x318" [ "${W[Setting/Img_Error]}x${H[Setting/Img_Error]}" = 171x318 ]
+
+pairs_bad=()
+for f in "${!W[@]}"; do
+    case $f in *_o) b=${f%_o}; [ "${W[$b]}x${H[$b]}" = "${W[$f]}x${H[$f]}" ] || pairs_bad+=("$f") ;; esac
+done
+if [ ${#pairs_bad[@]} -eq 0 ]; then ok "every _o picture has its plain picture's size"; else not_ok "_o sizes" "${pairs_bad[*]}"; fi
+
+thumbs_bad=()
+for s in $skins; do
+    [ "${H[$s/Img_Bar]}" = "${H[$s/Img_Clearb]}" ] || thumbs_bad+=("$s")
+    [ $((2 * ${W[$s/Img_Bar]})) -lt "${W[$s/Img_Clearb]}" ] || thumbs_bad+=("$s")
+done
+[ "${H[Setting/Img_Set_Bar]}" = "${H[Setting/Img_Set_Clearb]}" ] || thumbs_bad+=(Setting)
+if [ ${#thumbs_bad[@]} -eq 0 ]; then ok "slider thumbs are as tall as their channel and leave it travel"; else not_ok "thumbs" "${thumbs_bad[*]}"; fi
+
+# --- Fit: each picture, at the program's position, stays inside its room -----
+# picture x y right bottom: the picture placed at (x,y) must end at or before
+# column `right` and row `bottom` (exclusive), the next control or frame.
+fit_table() {
+    local s
+    for s in $skins; do cat <<EOF
+$s/Img_Clearb   97  9  129 23
+$s/Ico_Set     129  5  145 23
+$s/Ico_Down    145  5  161 23
+$s/Ico_Close   161  5  181 23
+$s/Btn_Quick     5 345  49 368
+$s/Ico_Movie_o  62 344  82 368
+$s/Ico_Music_o 159 344 176 368
+$s/Ico_Nollo2   12 397  37 414
+$s/Ico_Pds2    114 397 176 414
+$s/Ico_Zimba2   12 438  37 455
+$s/Ico_Money2  114 438 147 455
+$s/Btn_Quick_D 147 452 176 479
+$s/Btn_Quick_X 163 375 176 479
+EOF
+    done
+    cat <<'EOF'
+Setting/Img_Error      5  23 176 341
+Setting/Ico_X        445   5 468  28
+Setting/Setup_Tab01   14  36  74  59
+Setting/Setup_Tab02   74  36 142  59
+Setting/Setup_Tab_Bg 142  36 455  59
+Setting/Bg_Clear      16 133 454 159
+Setting/Bg_Skin       16 203 454 232
+Setting/Txt_Clear     67 159 107 202
+Setting/Img_Set_Clearb 107 159 324 202
+Setting/Txt_NotClear 324 159 454 202
+Setting/Skin_TypeA    28 232  81 288
+Setting/Skin_TypeB    81 232 133 288
+Setting/Skin_TypeC   133 232 186 288
+Setting/Skin_TypeD   186 232 238 288
+Setting/Skin_TypeE   238 232 291 288
+Setting/Skin_TypeF   291 232 343 288
+Setting/Skin_TypeG   343 232 396 288
+Setting/Skin_TypeH   396 232 454 288
+Setting/Btn_Add      180 150 240 172
+Setting/Btn_Delete   180 172 240 257
+Setting/Btn_Up       308 260 331 288
+Setting/Btn_Down     331 260 454 288
+Setting/Img_Line_Bot  14 288 455 302
+Setting/Btn_Define   165 302 212 337
+Setting/Btn_Cancel   212 302 260 337
+Setting/Btn_Apply    260 302 468 337
+EOF
+}
+fit_bad=()
+while read -r f x y r b; do
+    [ $((x + ${W[$f]})) -le "$r" ] && [ $((y + ${H[$f]})) -le "$b" ] || fit_bad+=("$f ${W[$f]}x${H[$f]} at $x,$y > $r,$b")
+done < <(fit_table)
+if [ ${#fit_bad[@]} -eq 0 ]; then ok "pictures fit their places in both windows"; else not_ok "fit" "${fit_bad[@]}"; fi
+
+# --- Seams: an opaque picture's corners match the face under them ------------
+seam_table() {
+    local s
+    for s in $skins; do cat <<EOF
+$s/Body $s/Img_Clearb 97 9
+$s/Body $s/Img_Bar 97 9
+$s/Body $s/Ico_Set 129 5
+$s/Body $s/Ico_Close_o 161 5
+$s/Body $s/Btn_Quick 5 345
+$s/Body $s/Ico_Cartoon_o 82 344
+$s/Body $s/Ico_Game2 61 438
+$s/Body $s/Btn_Quick_D 147 452
+$s/Body $s/Btn_Quick_X 163 375
+EOF
+    done
+    cat <<'EOF'
+Login/body TypeA/Ico_Close 161 5
+Login/body TypeA/Btn_Quick_X 163 375
+Setting/Body_Setup Setting/Ico_X 445 5
+Setting/Body_Setup Setting/Setup_Tab01 14 36
+Setting/Body_Setup Setting/Setup_Tab_Bg 142 36
+Setting/Body_Setup Setting/Bg_Clear 16 133
+Setting/Body_Setup Setting/Img_Set_Clearb 107 159
+Setting/Body_Setup Setting/Img_Set_Bar 107 159
+Setting/Body_Setup Setting/Txt_NotClear 324 159
+Setting/Body_Setup Setting/Btn_Add 180 150
+Setting/Body_Setup Setting/Btn_Define 165 302
+EOF
+}
+seam_bad=()
+while read -r face f x y; do
+    for c in "0 0" "$((W[$f] - 1)) $((H[$f] - 1))"; do
+        set -- $c
+        a=$(px "$f" "$1" "$2"); b=$(px "$face" $((x + $1)) $((y + $2)))
+        [ "$a" = "$b" ] || seam_bad+=("$f ($1,$2)=$a but $face ($((x + $1)),$((y + $2)))=$b")
+    done
+done < <(seam_table)
+if [ ${#seam_bad[@]} -eq 0 ]; then ok "picture corners match the face beneath"; else not_ok "seams" "${seam_bad[@]}"; fi
+
+# The panel's close button hangs over the fold: its rows above the fold must
+# be the face itself, or it shows on the folded window.
+fold_bad=()
+for s in $skins; do
+    d=$("$CONVERT" "$out/$s/Body.bmp" -crop 12x10+163+375 +repage "$out/$s/Btn_Quick_X.bmp" -crop 12x10+0+0 +repage \
+        -metric AE -compare -format '%[distortion]' info: 2>/dev/null)
+    [ "$d" = 0 ] || fold_bad+=("$s: $d pixels differ")
+done
+if [ ${#fold_bad[@]} -eq 0 ]; then ok "Btn_Quick_X is invisible above the fold"; else not_ok "fold" "${fold_bad[@]}"; fi
+
+# --- Hover pictures visibly differ (at least a tenth of the pixels) ----------
+hover_bad=()
+for f in "${!W[@]}"; do
+    case $f in *_o) ;; *) continue ;; esac
+    d=$("$CONVERT" "$out/${f%_o}.bmp" "$out/$f.bmp" -metric AE -compare -format '%[distortion]' info: 2>/dev/null)
+    [ $((d * 10)) -ge $((W[$f] * H[$f])) ] || hover_bad+=("$f: $d of $((W[$f] * H[$f]))")
+done
+if [ ${#hover_bad[@]} -eq 0 ]; then ok "hover pictures differ from plain ones"; else not_ok "hover" "${hover_bad[@]}"; fi
+
+# --- Skins differ from each other --------------------------------------------
+# Compare the title strip and the panel of each Body: the parts a user sees.
+sig() {
+    "$CONVERT" "$out/$1/Body.bmp" '(' -clone 0 -crop 182x23+0+0 ')' '(' -clone 0 -crop 182x100+0+384 ')' \
+        -delete 0 -append +repage "$tmp/$1.sig.png"
+}
+for s in $skins; do sig "$s"; done
+skin_bad=()
+for a in $skins; do
+    for b in $skins; do
+        [[ $a < $b ]] || continue
+        d=$("$CONVERT" "$tmp/$a.sig.png" "$tmp/$b.sig.png" -metric RMSE -compare -format '%[distortion]' info: 2>/dev/null)
+        awk -v d="$d" 'BEGIN { exit !(d >= 0.05) }' || skin_bad+=("$a/$b: $d")
+    done
+done
+if [ ${#skin_bad[@]} -eq 0 ]; then ok "the eight skins differ pairwise"; else not_ok "skins differ" "${skin_bad[@]}"; fi
+
+# --- Rerun is a no-op; a damaged file is repaired ----------------------------
+before=$(cd "$out" && stat -c '%n %Y %s' -- */*.bmp | sort)
+log=$("$here/build-skins.sh" "$out" 2>&1)
+after=$(cd "$out" && stat -c '%n %Y %s' -- */*.bmp | sort)
+expect "a rerun changes no file" [ "$before" = "$after" ]
+case $log in *"(0 updated)"*) ok "a rerun reports nothing updated" ;; *) not_ok "rerun report" "$log" ;; esac
+cp "$out/TypeC/Ico_Mail_o.bmp" "$tmp/good.bmp"
+head -c 100 "$tmp/good.bmp" > "$out/TypeC/Ico_Mail_o.bmp"
+rm -f "$out/Setting/Btn_Up.bmp"
+log=$("$here/build-skins.sh" "$out" 2>&1)
+expect "a damaged picture is rebuilt" cmp -s "$tmp/good.bmp" "$out/TypeC/Ico_Mail_o.bmp"
+expect "a deleted picture is rebuilt" [ -s "$out/Setting/Btn_Up.bmp" ]
+case $log in *"(2 updated)"*) ok "only those two are rewritten" ;; *) not_ok "repair report" "$log" ;; esac
+
+# --- Failures: loud, non-zero, and nothing written ---------------------------
+# name | environment | change to a copy of the sources | expected message
+printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' > "$tmp/nofonts.conf"
+while IFS='|' read -r name envs change message; do
+    [ -n "$name" ] || continue
+    copy=$tmp/src-$n
+    rm -rf "$copy"; cp -r "$here" "$copy"
+    (cd "$copy" && eval "$change") || { not_ok "$name: setting up"; continue; }
+    dest=$tmp/out-$n
+    log=$(env $envs bash "$copy/build-skins.sh" "$dest" 2>&1); rc=$?
+    written=$(find "$dest" -name '*.bmp' 2>/dev/null | wc -l)
+    if [ $rc -ne 0 ] && [[ $log == *"$message"* ]] && [ "$written" -eq 0 ]; then
+        ok "$name fails: $message"
+    else
+        not_ok "$name fails with \"$message\"" "status $rc, $written files written" "$log"
+    fi
+done <<EOF
+rsvg-convert missing|RSVG=no-such-rsvg-convert|true|rsvg-convert not found
+convert missing|CONVERT=$tmp/no-such-convert|true|not found (Debian package imagemagick)
+font missing|FONTCONFIG_FILE=$tmp/nofonts.conf|true|NanumGothic not found
+palette missing||rm palettes/TypeE.pal|missing palette palettes/TypeE.pal
+fragment leaves pixels unpainted||sed -i '/<rect width/d' src/fragments/bar-icon.svgf|unpainted pixels in TypeA
+unknown placeholder||sed -i 's/{{fg}}/{{fgg}}/' src/fragments/bar-icon.svgf|nothing for {{fgg}}
+unknown glyph||sed -i 's/glyph=check/glyph=chek/' src/main.manifest|unknown glyph chek
+unknown palette entry||sed -i 's/fg=@iconMuted/fg=@iconMute/' src/main.manifest|no palette entry iconMute
+missing fragment||sed -i 's/^Img_Bar  *slider-thumb/Img_Bar slider-knob/' src/main.manifest|missing or empty fragment
+malformed manifest line||echo 'Lonely bar-icon' >> src/setting.manifest|expected NAME FRAGMENT WxH
+picture listed twice||echo "Ico_X setting-close 18x18 glyph=x8" >> src/setting.manifest|Ico_X listed twice
+EOF
+
+for args in "" "a b"; do
+    # shellcheck disable=SC2086
+    "$here/build-skins.sh" $args >/dev/null 2>&1; rc=$?
+    expect "usage error with ${args:-no} arguments exits 2" [ $rc -eq 2 ]
+done
+
+echo "1..$n"
+[ $failed -eq 0 ]
