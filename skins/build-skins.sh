@@ -28,8 +28,9 @@ RSVG=${RSVG:-rsvg-convert}
 command -v "$RSVG" >/dev/null || die "rsvg-convert not found (Debian package librsvg2-bin)"
 [ -x "$CONVERT" ] || die "$CONVERT not found (Debian package imagemagick)"
 command -v awk >/dev/null || die "awk not found"
+command -v fc-list >/dev/null || die "fc-list not found (Debian package fontconfig)"
 # Without the font the Korean text would fall back to another face silently.
-fc-list 2>/dev/null | grep -q 'NanumGothic' || die "font NanumGothic not found (Debian package fonts-nanum)"
+[ -n "$(fc-list NanumGothic family 2>/dev/null)" ] || die "font NanumGothic not found (Debian package fonts-nanum)"
 
 skins="TypeA TypeB TypeC TypeD TypeE TypeF TypeG TypeH"
 palettes=""

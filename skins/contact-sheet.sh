@@ -19,6 +19,8 @@ out=$1
 dir=${2%/}
 CONVERT=${CONVERT:-/usr/bin/convert}
 [ -x "$CONVERT" ] || die "$CONVERT not found (Debian package imagemagick)"
+# fc-match always answers; make sure the answer is the font asked for.
+[ -n "$(fc-list NanumGothic family 2>/dev/null)" ] || die "font NanumGothic not found (Debian package fonts-nanum)"
 font=$(fc-match -f '%{file}' 'NanumGothic:bold' 2>/dev/null) || true
 text_font=$(fc-match -f '%{file}' 'NanumGothic' 2>/dev/null) || true
 [ -f "$font" ] && [ -f "$text_font" ] || die "font NanumGothic not found (Debian package fonts-nanum)"
