@@ -23,7 +23,7 @@ CONVERT=${CONVERT:-/usr/bin/convert}
 [ -n "$(fc-list NanumGothic family 2>/dev/null)" ] || die "font NanumGothic not found (Debian package fonts-nanum)"
 font=$(fc-match -f '%{file}' 'NanumGothic:bold' 2>/dev/null) || true
 text_font=$(fc-match -f '%{file}' 'NanumGothic' 2>/dev/null) || true
-[ -f "$font" ] && [ -f "$text_font" ] || die "font NanumGothic not found (Debian package fonts-nanum)"
+{ [ -f "$font" ] && [ -f "$text_font" ]; } || die "font NanumGothic not found (Debian package fonts-nanum)"
 for f in TypeA/Body.bmp Login/body.bmp Setting/Body_Setup.bmp Setting/Img_Error.bmp; do
     [ -f "$dir/$f" ] || die "$dir/$f missing: run build-skins.sh first"
 done

@@ -4,7 +4,8 @@
 # the face under it, that hover pictures and skins differ, that a rerun is a
 # no-op, and that broken sources or missing tools fail loudly without
 # touching the output.  Prints TAP; exits non-zero on any failure.
-set -uo pipefail
+# No -u: a missing picture must be reported by the checks, not end the run.
+set -o pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 CONVERT=${CONVERT:-/usr/bin/convert}
@@ -55,7 +56,7 @@ have=$(find "$out" -type f | wc -l)
 expect "no files beyond those ($have)" [ "$have" -eq "$want" ]
 
 # --- Format: 24-bit BI_RGB BMP with no palette --------------------------------
-bad=$(cd "$out" && file -b -- */*.bmp | grep -v -E '^PC bitmap, Windows 3\.x format, [0-9]+ x [0-9]+ x 24, .*bits offset 54$' || true)
+bad=$(cd "$out" && { file -b -- */*.bmp | grep -v -E '^PC bitmap, Windows 3\.x format, [0-9]+ x [0-9]+ x 24, .*bits offset 54$' || true; })
 if [ -z "$bad" ]; then ok "every file is a 24-bit uncompressed BMP without palette"; else not_ok "24-bit BMP" "$bad"; fi
 
 declare -A W H
@@ -80,6 +81,7 @@ if [ ${#pairs_bad[@]} -eq 0 ]; then ok "every _o picture has its plain picture's
 
 thumbs_bad=()
 for s in $skins; do
+    { [ -n "${W[$s/Img_Bar]}" ] && [ -n "${W[$s/Img_Clearb]}" ]; } || { thumbs_bad+=("$s missing"); continue; }
     [ "${H[$s/Img_Bar]}" = "${H[$s/Img_Clearb]}" ] || thumbs_bad+=("$s")
     [ $((2 * ${W[$s/Img_Bar]})) -lt "${W[$s/Img_Clearb]}" ] || thumbs_bad+=("$s")
 done
@@ -138,6 +140,7 @@ EOF
 }
 fit_bad=()
 while read -r f x y r b; do
+    [ -n "${W[$f]}" ] || { fit_bad+=("$f missing"); continue; }
     [ $((x + ${W[$f]})) -le "$r" ] && [ $((y + ${H[$f]})) -le "$b" ] || fit_bad+=("$f ${W[$f]}x${H[$f]} at $x,$y > $r,$b")
 done < <(fit_table)
 if [ ${#fit_bad[@]} -eq 0 ]; then ok "pictures fit their places in both windows"; else not_ok "fit" "${fit_bad[@]}"; fi
@@ -173,7 +176,9 @@ EOF
 }
 seam_bad=()
 while read -r face f x y; do
+    { [ -n "${W[$f]}" ] && [ -n "${W[$face]}" ]; } || { seam_bad+=("$f or $face missing"); continue; }
     for c in "0 0" "$((W[$f] - 1)) $((H[$f] - 1))"; do
+        # shellcheck disable=SC2086 # two numbers
         set -- $c
         a=$(px "$f" "$1" "$2"); b=$(px "$face" $((x + $1)) $((y + $2)))
         [ "$a" = "$b" ] || seam_bad+=("$f ($1,$2)=$a but $face ($((x + $1)),$((y + $2)))=$b")
@@ -240,6 +245,7 @@ while IFS='|' read -r name envs change message; do
     rm -rf "$copy"; cp -r "$here" "$copy"
     (cd "$copy" && eval "$change") || { not_ok "$name: setting up"; continue; }
     dest=$tmp/out-$n
+    # shellcheck disable=SC2086 # none or one NAME=value
     log=$(env $envs bash "$copy/build-skins.sh" "$dest" 2>&1); rc=$?
     written=$(find "$dest" -name '*.bmp' 2>/dev/null | wc -l)
     if [ $rc -ne 0 ] && [[ $log == *"$message"* ]] && [ "$written" -eq 0 ]; then
