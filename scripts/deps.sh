@@ -12,6 +12,7 @@ ensure_deps() {
     [ -f /usr/share/fonts/truetype/nanum/NanumGothic.ttf ] || need+=(fonts-nanum)
     [ -d /usr/src/googletest/googletest ] || need+=(googletest)
     command -v openssl >/dev/null || need+=(openssl)
+    command -v file    >/dev/null || need+=(file)
     dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine wine32:i386)
     [ ${#need[@]} -eq 0 ] && return 0
 
