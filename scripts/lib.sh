@@ -37,14 +37,17 @@ harness_display() {
     echo "No display: using a virtual screen (Xvfb) on $DISPLAY"
 }
 
-# Font substitutes: the dialogs ask for Gulim and MS Shell Dlg; NanumGothic has the Hangul.
+# Font substitutes: the dialogs ask for Gulim and MS Shell Dlg. NanumGothicCoding
+# has the Hangul and, unlike NanumGothic, Gulim's metrics: 9 pt gives the same
+# 6 x 12 dialog base units as on Windows, so the skin pictures fit both.
+HARNESS_FONT=NanumGothicCoding
 harness_font_substitutes() {
     local reg="$WINEPREFIX/fonts.reg"
     {
         printf 'Windows Registry Editor Version 5.00\r\n\r\n'
         printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
         for face in 굴림 Gulim "MS Shell Dlg" "MS Shell Dlg 2"; do
-            printf '"%s"="NanumGothic"\r\n' "$face"
+            printf '"%s"="%s"\r\n' "$face" "$HARNESS_FONT"
         done
     } | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$reg"
     wine regedit /S "$(winepath -w "$reg")"
@@ -56,13 +59,14 @@ harness_prefix() {
     export WINEPREFIX="$BUILD_DIR/wineprefix"
     export WINEARCH=win32
     export WINEDEBUG=${WINEDEBUG:--all}
-    if [ ! -f "$WINEPREFIX/.harness-ready" ]; then
+    local stamp="prefix-1 $HARNESS_FONT"
+    if [ "$(cat "$WINEPREFIX/.harness-ready" 2>/dev/null)" != "$stamp" ]; then
         echo "Creating the Wine prefix in $WINEPREFIX"
         rm -rf "$WINEPREFIX"
         WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
         harness_font_substitutes
         wineserver -w
-        touch "$WINEPREFIX/.harness-ready"
+        echo "$stamp" >"$WINEPREFIX/.harness-ready"
     fi
 }
 
