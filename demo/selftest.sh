@@ -165,7 +165,9 @@ if kill -0 "$PID" 2>/dev/null; then
     fail "stops on SIGTERM"
 else
     wait "$PID"; rc=$?; PID=
-    [ "$rc" = 0 ] && ! curl -s --max-time 1 -o /dev/null "$WEB/" && pass "stops on SIGTERM" || fail "stops on SIGTERM"
+    # Both ports free: the pid we signalled was the server itself.
+    [ "$rc" = 0 ] && ! curl -s --max-time 1 -o /dev/null "$WEB/" && ! curl -s --max-time 1 -o /dev/null "$STAT/" \
+        && pass "stops on SIGTERM" || fail "stops on SIGTERM"
 fi
 
 if [ "$fails" -ne 0 ]; then echo "selftest: $fails failed" >&2; exit 1; fi
