@@ -174,6 +174,7 @@ textarea.t{resize:none;overflow:auto}
 .muted{color:#8a8f98;font-size:11px}
 .ok{color:#1a7f37;font-weight:bold}
 .err{color:#c0392b}
+.nw{white-space:nowrap}
 .box{border:1px solid #dde2ea;background:#f6f8fb;padding:5px 6px;margin:0 0 6px}
 .skin{margin-top:6px;color:#b4b9c2;font-size:10px;text-align:right}
 ul{margin:0 0 6px;padding-left:16px}
@@ -191,14 +192,14 @@ EXTERNAL_SCRIPT = """
 (function () {
   var el = document.getElementById('ext');
   if (!el) return;
-  var where = '일반 브라우저에서 보는 중', pub = '';
+  var where = '일반 브라우저 (클라이언트 밖)', pub = '';
   try {
     var v = window.external.DoExternalValidatePage();
-    where = (v == 'Tindervale') ? '틴더베일 클라이언트 (' + v + ')' : '알 수 없는 호스트';
+    where = (v == 'Tindervale') ? '클라이언트: ' + v : '알 수 없는 호스트';
     try { pub = String(window.external.DoExternalGetPublishInfo()); } catch (e2) { pub = ''; }
   } catch (e) { }
   var text = where;
-  if (pub !== '') text += ' / 배포 정보: ' + (pub == ';' ? '(없음)' : pub);
+  if (pub !== '') text += ' · 배포: ' + (pub == ';' ? '없음' : pub);
   if ('textContent' in el) el.textContent = text; else el.innerText = text;
 })();
 </script>
@@ -396,7 +397,7 @@ class WebHandler(BaseHTTPRequestHandler):
             '<label for="to">받는 번호</label>\n'
             '<div class="f"><input class="t" type="text" id="to" name="to" maxlength="13" value="%(to)s"></div>\n'
             '<label for="msg">메시지</label>\n'
-            '<div class="f"><textarea class="t" id="msg" name="msg" rows="5" cols="20" '
+            '<div class="f"><textarea class="t" id="msg" name="msg" rows="4" cols="20" '
             'onkeyup="countBytes()" onchange="countBytes()">%(msg)s</textarea></div>\n'
             '<div class="row"><span id="cnt" class="l muted">0/%(max)d byte</span>'
             '<input class="btn" type="submit" value="보내기"></div>\n'
@@ -432,7 +433,7 @@ class WebHandler(BaseHTTPRequestHandler):
         body = (
             "<h1>문자 보내기</h1>\n"
             '<p class="ok">전송되었습니다</p>\n'
-            '<div class="box">받는 번호: %s<br>%s</div>\n'
+            '<div class="box">받는 번호 <span class="nw">%s</span><br>%s</div>\n'
             '<p class="muted">데모이므로 실제로 보내지는 않습니다.</p>\n'
             '<p><a class="btn" href="%s">새 문자</a></p>\n'
             '<p class="skin">스킨 %s</p>'
