@@ -11,7 +11,6 @@ Standard library only. Binds to loopback only. Ends cleanly on SIGTERM/SIGINT.
 
 import argparse
 import html
-import os
 import re
 import secrets
 import shutil
@@ -270,6 +269,7 @@ class WebHandler(BaseHTTPRequestHandler):
         path = unquote(path, errors="replace") or "/"
         if not path.startswith("/"):
             path = "/" + path
+        self.req_path = path
         self.query = parse_pairs(self.raw_query)
         self.cookies = parse_cookies(self.headers.get("Cookie"))
         self.form = {}
@@ -293,8 +293,8 @@ class WebHandler(BaseHTTPRequestHandler):
                 pass
 
     def read_body(self):
-        length = self.headers.get("Content-Length")
-        if length is None or not length.strip().isdigit():
+        length = (self.headers.get("Content-Length") or "").strip()
+        if not re.fullmatch(r"[0-9]{1,12}", length):
             self.close_connection = True
             self.send_page(411, render("요청 오류", "<h1>요청 오류</h1><p>길이가 없는 요청입니다.</p>"))
             return False
@@ -342,7 +342,7 @@ class WebHandler(BaseHTTPRequestHandler):
 
     def here(self):
         """This page's address, for titles (see titled())."""
-        return "http://%s%s" % (self.host(), self.path.split("?", 1)[0])
+        return "http://%s%s" % (self.host(), quote(self.req_path, safe="/"))
 
     def titled(self, name):
         # Pages that open in a separate browser window carry their address in
@@ -797,7 +797,7 @@ class StatHandler(BaseHTTPRequestHandler):
             self.close_connection = True
             return self.reply(404, "not found")
         length = (self.headers.get("Content-Length") or "").strip()
-        if not length.isdigit():
+        if not re.fullmatch(r"[0-9]{1,12}", length):
             self.close_connection = True
             return self.reply(411, "length required")
         if int(length) > MAX_BODY:
