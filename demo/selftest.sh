@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Starts demo/serve, checks the pages the client relies on and one usage
+# record each way, then stops it. Exits non-zero on the first failure.
+#   demo/selftest.sh [WEB_PORT [STAT_PORT]]     (default 18080 18081)
+set -u
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+WEB_PORT=${1:-18080}
+STAT_PORT=${2:-18081}
+WEB=http://127.0.0.1:$WEB_PORT
+STAT=http://127.0.0.1:$STAT_PORT
+
+command -v curl >/dev/null || { echo "selftest: curl is missing" >&2; exit 2; }
+
+TMP=$(mktemp -d)
+PID=
+stop_server() {
+    [ -n "$PID" ] || return 0
+    kill -TERM "$PID" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$PID" 2>/dev/null
+    wait "$PID" 2>/dev/null
+    PID=
+}
+trap 'stop_server; rm -rf "$TMP"' EXIT
+
+fails=0
+pass() { echo "ok   $1"; }
+fail() { echo "FAIL $1" >&2; fails=$((fails + 1)); }
+
+# fetch NAME ARGS...: response headers to $TMP/h, body to $TMP/b.
+fetch() {
+    curl -s --max-time 5 -D "$TMP/h" -o "$TMP/b" "$@" || : >"$TMP/h"
+}
+status() { head -n1 "$TMP/h" | awk '{print $2}'; }
+header() { grep -i "^$1:" "$TMP/h" | sed 's/^[^:]*: *//; s/\r$//'; }
+body_has() { grep -qF -- "$1" "$TMP/b"; }
+
+# raw PORT TEXT: sends TEXT as the whole request, prints the answer.
+raw() {
+    timeout 5 bash -c 'exec 3<>/dev/tcp/127.0.0.1/$0 || exit 1; printf "%s" "$1" >&3; cat <&3' "$1" "$2" 2>/dev/null
+}
+
+"$HERE/serve" --web-port "$WEB_PORT" --stat-port "$STAT_PORT" --log "$TMP/stat.log" 2>"$TMP/err" &
+PID=$!
+ready=
+for _ in $(seq 50); do
+    kill -0 "$PID" 2>/dev/null || break
+    # Its own start line, not just an answer: another copy may hold the ports.
+    if grep -q '^demo: web' "$TMP/err" && curl -s --max-time 1 -o /dev/null "$WEB/"; then
+        ready=1; break
+    fi
+    sleep 0.1
+done
+if [ -z "$ready" ]; then
+    echo "selftest: the demo did not come up:" >&2; cat "$TMP/err" >&2; exit 1
+fi
+
+# Home, logged out: welcome, login link back to home with the skin, the client check.
+fetch "$WEB/?Skin=TypeC"
+[ "$(status)" = 200 ] && body_has '로그인' && body_has 'TypeC' && body_has 'window.external.DoExternalValidatePage()' \
+    && body_has 'href="/signup/kelvora/tindervale/signup0.asp?redir=http://127.0.0.1:'"$WEB_PORT"'/?Skin=TypeC"' \
+    && pass "home, logged out" || fail "home, logged out"
+
+# Home, logged in (the login cookie after another pair): the message form.
+fetch -b "a=1; kelvonetid=tester" "$WEB/?Skin=TypeB"
+[ "$(status)" = 200 ] && body_has '문자 보내기' && body_has 'tester' && body_has 'action="/send.asp"' \
+    && body_has 'DoExternalGetPublishInfo' && body_has '#14917a' \
+    && pass "home, logged in" || fail "home, logged in"
+
+# Login page: the unencoded redir with its own '?Skin=' survives whole.
+fetch "$WEB/signup/kelvora/tindervale/signup0.asp?redir=http://127.0.0.1:$WEB_PORT/?Skin=TypeB"
+[ "$(status)" = 200 ] && body_has 'name="redir" value="http://127.0.0.1:'"$WEB_PORT"'/?Skin=TypeB"' \
+    && pass "login page keeps redir" || fail "login page keeps redir"
+
+fetch --data-urlencode "redir=http://127.0.0.1:$WEB_PORT/?Skin=TypeB" --data-urlencode "id=tester" \
+    "$WEB/signup/kelvora/tindervale/signup0.asp"
+[ "$(status)" = 302 ] && [ "$(header Location)" = "http://127.0.0.1:$WEB_PORT/?Skin=TypeB" ] \
+    && header Set-Cookie | grep -qx 'kelvonetid=tester; path=/' \
+    && [ "$(header Set-Cookie | wc -l)" -ge 2 ] \
+    && pass "login sets the cookie and goes back" || fail "login sets the cookie and goes back"
+
+fetch --data-urlencode "redir=/" --data-urlencode "id=" "$WEB/signup/kelvora/tindervale/signup0.asp"
+[ "$(status)" = 200 ] && ! header Set-Cookie | grep -q . && body_has '아이디를 입력하세요' \
+    && pass "login without an id is refused" || fail "login without an id is refused"
+
+# Sending a message.
+fetch -b "kelvonetid=tester" --data-urlencode "skin=TypeA" --data-urlencode "to=010-1234-5678" \
+    --data-urlencode "msg=안녕하세요" "$WEB/send.asp"
+[ "$(status)" = 200 ] && body_has '전송되었습니다' && body_has '010-1234-5678' \
+    && pass "message sent" || fail "message sent"
+fetch -b "kelvonetid=tester" --data-urlencode "to=12" --data-urlencode "msg=x" "$WEB/send.asp"
+! body_has '전송되었습니다' && body_has '받는 번호를 확인하세요' \
+    && pass "bad number refused" || fail "bad number refused"
+
+# Single sign-on, as the client posts it: unencoded, a blank before each cookie name.
+fetch -H "Content-Type: application/x-www-form-urlencoded" \
+    --data-binary "redir=http://127.0.0.1:$WEB_PORT/freevod/&kelvonetsess=ab12& kelvonetid=tester& kelvonetlv=1" \
+    "$WEB/sso_gateway/sso_appAuth.asp"
+[ "$(status)" = 200 ] && body_has 'tester</b>님, 이동합니다' \
+    && body_has 'content="1;url=http://127.0.0.1:'"$WEB_PORT"'/freevod/"' \
+    && header Set-Cookie | grep -qx 'kelvonetid=tester; path=/' \
+    && pass "sign-on gateway forwards" || fail "sign-on gateway forwards"
+fetch --data-binary "redir=http://127.0.0.1:$WEB_PORT/freevod/&a=1" "$WEB/sso_gateway/sso_appAuth.asp"
+[ "$(status)" = 403 ] && ! body_has '이동합니다' \
+    && pass "sign-on without login refused" || fail "sign-on without login refused"
+
+# Logout expires the cookie and goes back.
+fetch -b "kelvonetid=tester" "$WEB/logout/logout_tindervale.asp?redir=http://127.0.0.1:$WEB_PORT/?Skin=TypeD"
+[ "$(status)" = 302 ] && [ "$(header Location)" = "http://127.0.0.1:$WEB_PORT/?Skin=TypeD" ] \
+    && header Set-Cookie | grep -q '^kelvonetid=; path=/; expires=Thu, 01 Jan 1970' \
+    && pass "logout" || fail "logout"
+
+fetch -b "kelvonetid=tester" "$WEB/phoneinfo.asp"
+[ "$(status)" = 200 ] && body_has 'window.external.DoCloseExternalWindow()' && body_has '닫기' \
+    && pass "phone-information popup page" || fail "phone-information popup page"
+
+for p in /free/ /Default.html /freevod/ /TOP/index.asp /main/NNMain.asp /autosignup/autosignup0.asp \
+         /tindervale /tindervale/ /tindervale/FaqTindervale.asp "/mypage/phone_mod_200804.asp?job=color" \
+         /change/QandA.asp; do
+    fetch "$WEB$p"
+    # Their windows carry the address in the title: the client closes them by it.
+    [ "$(status)" = 200 ] && grep -q "<title>.* - http://127.0.0.1:$WEB_PORT" "$TMP/b" \
+        && pass "page $p" || fail "page $p"
+done
+
+fetch "$WEB/no/such/page.asp"
+[ "$(status)" = 404 ] && body_has '페이지를 찾을 수 없습니다' && pass "unknown path" || fail "unknown path"
+
+# Usage records: a good one (slash-less target, as the client names it), a bad one.
+good='MacAddr=00-11-22-33-44-55&PublisherGroup=SYS_EMTPY&PublisherFlag=SYS_EMTPY&ActionFlag=Start&FireDateTime=2009-5-7&EncryptionCheckSum=81620DCC4452F4FB93BAE00C73E8F8ED&decryptionChecksum1=2009-5-7&decryptionChecksum2=12345&LoginID='
+answer=$(raw "$STAT_PORT" "$(printf 'POST OrvynStat/OrvynLog.aspx HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n%s' ${#good} "$good")")
+case "$answer" in "HTTP/1.0 200"*) pass "record accepted";; *) fail "record accepted";; esac
+bad=${good/81620DCC/81620DCD}
+fetch -0 -H "Content-Type: application/x-www-form-urlencoded" --data-binary "${bad/ActionFlag=Start/ActionFlag=Exit}" \
+    "$STAT/OrvynStat/OrvynLog.aspx"
+[ "$(status)" = 200 ] && pass "record with leading slash accepted" || fail "record with leading slash accepted"
+if command -v openssl >/dev/null; then want_ok="checksum ok"; want_bad="checksum BAD"
+else want_ok="checksum not verified"; want_bad="checksum not verified"; fi
+grep -F "ActionFlag=Start" "$TMP/stat.log" | grep -qF "[$want_ok]" \
+    && grep -F "ActionFlag=Exit" "$TMP/stat.log" | grep -qF "[$want_bad]" \
+    && grep -qF "decryptionChecksum2=12345" "$TMP/stat.log" && [ "$(wc -l <"$TMP/stat.log")" = 2 ] \
+    && pass "records logged ($want_ok / $want_bad)" || { fail "records logged"; cat "$TMP/stat.log" >&2; }
+
+# A huge announced body is refused at once, and the server goes on.
+answer=$(raw "$STAT_PORT" "$(printf 'POST /OrvynStat/OrvynLog.aspx HTTP/1.0\r\nContent-Length: 999999999\r\n\r\nx')")
+case "$answer" in "HTTP/1.0 413"*) pass "huge body refused";; *) fail "huge body refused";; esac
+fetch --data-binary "@/dev/null" -H "Content-Length: 999999999" "$WEB/send.asp"
+[ "$(status)" = 413 ] && pass "huge web body refused" || fail "huge web body refused"
+fetch "$WEB/"
+[ "$(status)" = 200 ] && pass "still serving" || fail "still serving"
+
+# A second copy on the same ports gives up at once.
+if timeout 10 "$HERE/serve" --web-port "$WEB_PORT" --stat-port "$STAT_PORT" --log "$TMP/second.log" 2>"$TMP/err2"; then
+    fail "second copy refused"
+else
+    rc=$?
+    [ "$rc" != 124 ] && grep -q "cannot listen" "$TMP/err2" && pass "second copy refused" || fail "second copy refused"
+fi
+
+# SIGTERM ends it cleanly and frees the ports.
+kill -TERM "$PID"
+for _ in $(seq 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$PID" 2>/dev/null; then
+    fail "stops on SIGTERM"
+else
+    wait "$PID"; rc=$?; PID=
+    # Both ports free: the pid we signalled was the server itself.
+    [ "$rc" = 0 ] && ! curl -s --max-time 1 -o /dev/null "$WEB/" && ! curl -s --max-time 1 -o /dev/null "$STAT/" \
+        && pass "stops on SIGTERM" || fail "stops on SIGTERM"
+fi
+
+if [ "$fails" -ne 0 ]; then echo "selftest: $fails failed" >&2; exit 1; fi
+echo "selftest: all passed"
