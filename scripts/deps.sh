@@ -13,6 +13,8 @@ ensure_deps() {
     [ -d /usr/src/googletest/googletest ] || need+=(googletest)
     command -v openssl >/dev/null || need+=(openssl)
     command -v file    >/dev/null || need+=(file)
+    command -v curl    >/dev/null || need+=(curl)
+    [ -x /usr/bin/python3 ] || need+=(python3)
     dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine wine32:i386)
     [ ${#need[@]} -eq 0 ] && return 0
 
