@@ -22,8 +22,9 @@ CONVERT=${CONVERT:-/usr/bin/convert}
 # fc-match always answers; make sure the answer is the font asked for.
 [ -n "$(fc-list NanumGothic family 2>/dev/null)" ] || die "font NanumGothic not found (Debian package fonts-nanum)"
 font=$(fc-match -f '%{file}' 'NanumGothic:bold' 2>/dev/null) || true
-text_font=$(fc-match -f '%{file}' 'NanumGothic' 2>/dev/null) || true
-{ [ -f "$font" ] && [ -f "$text_font" ]; } || die "font NanumGothic not found (Debian package fonts-nanum)"
+[ -n "$(fc-list NanumGothicCoding family 2>/dev/null)" ] || die "font NanumGothicCoding not found (Debian package fonts-nanum)"
+sys_font=$(fc-match -f '%{file}' 'NanumGothicCoding' 2>/dev/null) || true
+{ [ -f "$font" ] && [ -f "$sys_font" ]; } || die "fonts NanumGothic and NanumGothicCoding not found (Debian package fonts-nanum)"
 for f in TypeA/Body.bmp Login/body.bmp Setting/Body_Setup.bmp Setting/Img_Error.bmp; do
     [ -f "$dir/$f" ] || die "$dir/$f missing: run build-skins.sh first"
 done
@@ -32,31 +33,32 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/contact-sheet.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 # Where the program puts each picture, in client pixels, after its own
-# one-pixel nudges (slider and menu button right, quick-link bar up).
+# one-pixel nudges (slider and menu button right, quick-link bar up, the
+# first bar button also left).
 main_layout() {
     local s=$1
     cat <<EOF
-$dir/$s/Img_Clearb_o.bmp 97 9
-$dir/$s/Ico_Set.bmp 129 5
-$dir/$s/Ico_Down.bmp 145 5
-$dir/$s/Ico_Close.bmp 161 5
-$dir/$s/Btn_Quick.bmp 5 345
-$dir/$s/Ico_Movie_o.bmp 62 344
-$dir/$s/Ico_Cartoon_o.bmp 82 344
-$dir/$s/Ico_Game_o.bmp 102 344
-$dir/$s/Ico_Money_o.bmp 121 344
-$dir/$s/Ico_Nollo2.bmp 12 397
-$dir/$s/Ico_Shopping2.bmp 37 397
-$dir/$s/Ico_Movie2.bmp 61 397
-$dir/$s/Ico_Cartoon2.bmp 86 397
-$dir/$s/Ico_Pds2.bmp 114 397
-$dir/$s/Ico_Zimba2.bmp 12 438
-$dir/$s/Ico_Mail2.bmp 37 438
-$dir/$s/Ico_Game2.bmp 61 438
-$dir/$s/Ico_Music2.bmp 86 438
-$dir/$s/Ico_Money2.bmp 114 438
-$dir/$s/Btn_Quick_X.bmp 163 375
-$dir/$s/Btn_Quick_D.bmp 147 452
+$dir/$s/Img_Clearb_o.bmp 84 8
+$dir/$s/Ico_Set.bmp 111 5
+$dir/$s/Ico_Down.bmp 125 5
+$dir/$s/Ico_Close.bmp 138 5
+$dir/$s/Btn_Quick.bmp 5 296
+$dir/$s/Ico_Movie_o.bmp 53 295
+$dir/$s/Ico_Cartoon_o.bmp 71 295
+$dir/$s/Ico_Game_o.bmp 87 295
+$dir/$s/Ico_Money_o.bmp 104 295
+$dir/$s/Ico_Nollo2.bmp 11 341
+$dir/$s/Ico_Shopping2.bmp 32 341
+$dir/$s/Ico_Movie2.bmp 53 341
+$dir/$s/Ico_Cartoon2.bmp 74 341
+$dir/$s/Ico_Pds2.bmp 98 341
+$dir/$s/Ico_Zimba2.bmp 11 375
+$dir/$s/Ico_Mail2.bmp 32 375
+$dir/$s/Ico_Game2.bmp 53 375
+$dir/$s/Ico_Music2.bmp 74 375
+$dir/$s/Ico_Money2.bmp 98 375
+$dir/$s/Btn_Quick_X.bmp 140 321
+$dir/$s/Btn_Quick_D.bmp 126 387
 EOF
 }
 
@@ -80,10 +82,10 @@ label() { # label TEXT IN OUT
 tiles=()
 for s in TypeA TypeB TypeC TypeD TypeE TypeF TypeG TypeH; do
     [ -d "$dir/$s" ] || die "$dir/$s missing"
-    { main_layout "$s"; slider "$s" 97 9; } > "$scratch/$s.abs"
+    { main_layout "$s"; slider "$s" 84 8; } > "$scratch/$s.abs"
     args=("$dir/$s/Body.bmp")
     while read -r f x y; do args+=("$f" -geometry "+$x+$y" -composite); done < "$scratch/$s.abs"
-    "$CONVERT" "${args[@]}" -crop 182x484+0+0 +repage "$scratch/$s-win.png"
+    "$CONVERT" "${args[@]}" -crop 156x415+0+0 +repage "$scratch/$s-win.png"
 
     # Hover pictures, two rows under the window.
     hov=()
@@ -95,7 +97,7 @@ for s in TypeA TypeB TypeC TypeD TypeE TypeF TypeG TypeH; do
     "$CONVERT" -background white "$scratch/$s-win.png" \
         '(' "$scratch/$s-h1.png" -gravity north -splice 0x8 ')' \
         '(' "$scratch/$s-h2.png" -gravity north -splice 0x4 ')' \
-        -gravity center -append -gravity north -extent 190x530 "$scratch/$s-col.png"
+        -gravity center -append -gravity north -extent 166x462 "$scratch/$s-col.png"
     label "$s" "$scratch/$s-col.png" "$scratch/$s-tile.png"
     tiles+=("$scratch/$s-tile.png")
 done
@@ -116,23 +118,22 @@ overlay() {
 # Logged out: TypeA's buttons over the login face; menu and bar hidden, panel
 # folded.
 {
-    echo "$dir/TypeA/Img_Clearb_o.bmp 97 9"
-    echo "$dir/TypeA/Ico_Down.bmp 145 5"
-    echo "$dir/TypeA/Ico_Close.bmp 161 5"
-    echo "$dir/TypeA/Btn_Quick_X.bmp 163 375"
-    slider TypeA 97 9
+    echo "$dir/TypeA/Img_Clearb_o.bmp 84 8"
+    echo "$dir/TypeA/Ico_Down.bmp 125 5"
+    echo "$dir/TypeA/Ico_Close.bmp 138 5"
+    slider TypeA 84 8
 } > "$scratch/login.abs"
-overlay "$dir/Login/body.bmp" "$scratch/login.abs" "$scratch/login.png" -crop 182x385+0+0 +repage
+overlay "$dir/Login/body.bmp" "$scratch/login.abs" "$scratch/login.png" -crop 156x316+0+0 +repage
 label "Login" "$scratch/login.png" "$scratch/login-tile.png"
 
 # Offline: the notice over the browser of a logged-in TypeB window.
 {
     grep -v -e Nollo2 -e Shopping2 -e Movie2 -e Cartoon2 -e Pds2 -e Zimba2 -e Mail2 \
-        -e Game2 -e Music2 -e Money2 -e Quick_D -e Ico_Set < <(main_layout TypeB)
-    slider TypeB 97 9
-    echo "$dir/Setting/Img_Error.bmp 5 23"
+        -e Game2 -e Music2 -e Money2 -e Quick_D -e Quick_X -e Ico_Set < <(main_layout TypeB)
+    slider TypeB 84 8
+    echo "$dir/Setting/Img_Error.bmp 5 20"
 } > "$scratch/offline.abs"
-overlay "$dir/TypeB/Body.bmp" "$scratch/offline.abs" "$scratch/offline.png" -crop 182x385+0+0 +repage
+overlay "$dir/TypeB/Body.bmp" "$scratch/offline.abs" "$scratch/offline.png" -crop 156x316+0+0 +repage
 label "Offline" "$scratch/offline.png" "$scratch/offline-tile.png"
 
 # Settings dialog, both pages.  The check boxes, list boxes and texts are the
@@ -142,56 +143,56 @@ cw=$("$CONVERT" "$S/Img_Set_Clearb.bmp" -format %w info:)
 tw=$("$CONVERT" "$S/Img_Set_Bar.bmp" -format %w info:)
 p=$(( (200 - 30) * (cw - tw) / (255 - 30) + tw / 2 ))
 {
-    echo "$S/Ico_X.bmp 445 5"
-    echo "$S/Setup_Tab01_o.bmp 14 36"
-    echo "$S/Setup_Tab02.bmp 74 36"
-    echo "$S/Setup_Tab_Bg.bmp 142 36"
-    echo "$S/Bg_Clear.bmp 16 133"
-    echo "$S/Txt_Clear.bmp 67 159"
-    echo "$S/Img_Set_Clearb.bmp 107 159"
-    echo "$S/Img_Set_Bar.bmp $((107 + p - tw / 2)) 159"
-    echo "$S/Txt_NotClear.bmp 324 159"
-    echo "$S/Bg_Skin.bmp 16 203"
-    xs=(28 81 133 186 238 291 343 396)
+    echo "$S/Ico_X.bmp 381 4"
+    echo "$S/Setup_Tab01_o.bmp 12 30"
+    echo "$S/Setup_Tab02.bmp 63 30"
+    echo "$S/Setup_Tab_Bg.bmp 122 30"
+    echo "$S/Bg_Clear.bmp 14 113"
+    echo "$S/Txt_Clear.bmp 57 135"
+    echo "$S/Img_Set_Clearb.bmp 92 135"
+    echo "$S/Img_Set_Bar.bmp $((92 + p - tw / 2)) 135"
+    echo "$S/Txt_NotClear.bmp 278 135"
+    echo "$S/Bg_Skin.bmp 14 172"
     i=0
     for t in A B C D E F G H; do
         o=""; [ "$t" = C ] && o=_o
-        echo "$S/Skin_Type$t$o.bmp ${xs[$i]} 232"
+        echo "$S/Skin_Type$t$o.bmp $((24 + 45 * i)) 197"
         i=$((i + 1))
     done
-    echo "$S/Btn_Define.bmp 165 302"
-    echo "$S/Btn_Cancel.bmp 212 302"
-    echo "$S/Btn_Apply.bmp 260 302"
+    echo "$S/Btn_Define.bmp 141 256"
+    echo "$S/Btn_Cancel.bmp 182 256"
+    echo "$S/Btn_Apply.bmp 223 256"
 } > "$scratch/general.abs"
+# The system's own text is in the dialog font, NanumGothicCoding 11 px.
 overlay "$S/Body_Setup.bmp" "$scratch/general.abs" "$scratch/general.png" \
-    -fill white -stroke '#6b7380' -draw 'rectangle 32,78 44,90' -draw 'rectangle 32,100 44,112' \
-    -stroke none -fill '#2f3540' -font "$text_font" -pointsize 12 \
-    -annotate +50+89 '윈도우 시작 시 자동 실행' -annotate +50+111 '항상 위로 보이기'
+    -fill white -stroke '#6b7380' -draw 'rectangle 27,65 39,77' -draw 'rectangle 27,83 39,95' \
+    -stroke none -fill '#2f3540' -font "$sys_font" -pointsize 11 \
+    -annotate +44+76 '윈도우 시작 시 자동 실행' -annotate +44+94 '항상 위로 보이기'
 label "Setting: 일반" "$scratch/general.png" "$scratch/general-tile.png"
 
 {
-    echo "$S/Ico_X.bmp 445 5"
-    echo "$S/Setup_Tab01.bmp 14 36"
-    echo "$S/Setup_Tab02_o.bmp 74 36"
-    echo "$S/Setup_Tab_Bg.bmp 142 36"
-    echo "$S/Btn_Add.bmp 180 150"
-    echo "$S/Btn_Delete.bmp 180 172"
-    echo "$S/Btn_Up.bmp 308 260"
-    echo "$S/Btn_Down.bmp 331 260"
-    echo "$S/Img_Line_Bot.bmp 14 288"
-    echo "$S/Btn_Define.bmp 165 302"
-    echo "$S/Btn_Cancel.bmp 212 302"
-    echo "$S/Btn_Apply.bmp 260 302"
+    echo "$S/Ico_X.bmp 381 4"
+    echo "$S/Setup_Tab01.bmp 12 30"
+    echo "$S/Setup_Tab02_o.bmp 63 30"
+    echo "$S/Setup_Tab_Bg.bmp 122 30"
+    echo "$S/Btn_Add.bmp 155 127"
+    echo "$S/Btn_Delete.bmp 155 146"
+    echo "$S/Btn_Up.bmp 264 220"
+    echo "$S/Btn_Down.bmp 284 220"
+    echo "$S/Img_Line_Bot.bmp 12 243"
+    echo "$S/Btn_Define.bmp 141 256"
+    echo "$S/Btn_Cancel.bmp 182 256"
+    echo "$S/Btn_Apply.bmp 223 256"
 } > "$scratch/quick.abs"
-list=(-fill white -stroke '#7a828e' -draw 'rectangle 58,107 171,256' -draw 'rectangle 240,106 353,255'
-      -stroke none -fill '#cfe0fb' -draw 'rectangle 59,108 170,122' -draw 'rectangle 241,107 352,121'
-      -fill '#2f3540' -font "$text_font" -pointsize 12
-      -annotate +33+89 '틴더베일 하단에 퀵링크를 설정하실 수 있습니다.( 최대 6개 )'
-      -annotate +236+272 '순서바꾸기')
-y=119
-for name in 놀로 쇼핑 짐바 메일 공개자료실 음악; do list+=(-annotate "+62+$y" "$name"); y=$((y + 15)); done
-y=118
-for name in 영화 만화 게임 재테크; do list+=(-annotate "+244+$y" "$name"); y=$((y + 15)); done
+list=(-fill white -stroke '#7a828e' -draw 'rectangle 50,91 147,217' -draw 'rectangle 206,89 303,215'
+      -stroke none -fill '#cfe0fb' -draw 'rectangle 51,92 146,104' -draw 'rectangle 207,90 302,102'
+      -fill '#2f3540' -font "$sys_font" -pointsize 11
+      -annotate +29+75 '틴더베일 하단에 퀵링크를 설정하실 수 있습니다.( 최대 6개 )'
+      -annotate +203+229 '순서바꾸기')
+y=102
+for name in 놀로 쇼핑 짐바 메일 공개자료실 음악; do list+=(-annotate "+54+$y" "$name"); y=$((y + 13)); done
+y=100
+for name in 영화 만화 게임 재테크; do list+=(-annotate "+210+$y" "$name"); y=$((y + 13)); done
 overlay "$S/Body_Setup.bmp" "$scratch/quick.abs" "$scratch/quick.png" "${list[@]}"
 label "Setting: 퀵링크" "$scratch/quick.png" "$scratch/quick-tile.png"
 

@@ -216,8 +216,10 @@ int wmain(void)
             kSetting, (int)(sizeof kSetting / sizeof kSetting[0]));
     printf("== base units by face\n");
     BaseUnits(L"\xAD74\xB9BC", 9);
+    BaseUnits(L"NanumGothicCoding", 9);
     BaseUnits(L"NanumGothic", 9);
     BaseUnits(L"MS Shell Dlg", 8);
+    BaseUnits(L"NanumGothicCoding", 8);
     BaseUnits(L"NanumGothic", 8);
     BaseUnits(L"NoSuchFace", 9); /* what a missing substitute gives */
     HDC screen = GetDC(NULL);

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds dlgunits.exe and runs it under Wine with the project's font
-# substitutes, printing the pixel sizes of templates 102 and 137.
+# substitutes (NanumGothicCoding, as HARNESS_FONT in scripts/lib.sh), printing
+# the pixel sizes of templates 102 and 137.
 # Usage: skins/probe/run.sh   (WINEPREFIX defaults to /tmp/skinprobe-prefix)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -20,8 +21,11 @@ x=()
 [ -n "${DISPLAY:-}" ] || x=(xvfb-run -a)
 [ -f "$WINEPREFIX/system.reg" ] || "${x[@]}" wineboot -i >/dev/null 2>&1
 key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+# NanumGothicCoding has Gulim's metrics, so Wine gives the base units of a
+# Korean Windows.
+font=NanumGothicCoding
 for face in "굴림" "Gulim" "MS Shell Dlg" "MS Shell Dlg 2"; do
-    wine reg add "$key" /v "$face" /t REG_SZ /d NanumGothic /f >/dev/null
+    wine reg add "$key" /v "$face" /t REG_SZ /d "$font" /f >/dev/null
 done
 # Let that server go: one started without a display would serve the probe
 # a desktop it cannot draw on.

@@ -67,11 +67,11 @@ px() { # px FILE X Y -> "r,g,b" of one pixel
 
 # --- Sizes that the program's code fixes --------------------------------------
 for s in $skins; do
-    expect "$s/Body is 182x485" [ "${W[$s/Body]}x${H[$s/Body]}" = 182x485 ]
+    expect "$s/Body is 156x416" [ "${W[$s/Body]}x${H[$s/Body]}" = 156x416 ]
 done
-expect "Login/body is 182x485" [ "${W[Login/body]}x${H[Login/body]}" = 182x485 ]
-expect "Body_Setup covers 469x337" [ "${W[Setting/Body_Setup]}x${H[Setting/Body_Setup]}" = 469x337 ]
-expect "Img_Error covers the browser, 171x318" [ "${W[Setting/Img_Error]}x${H[Setting/Img_Error]}" = 171x318 ]
+expect "Login/body is 156x416" [ "${W[Login/body]}x${H[Login/body]}" = 156x416 ]
+expect "Body_Setup covers 402x286" [ "${W[Setting/Body_Setup]}x${H[Setting/Body_Setup]}" = 402x286 ]
+expect "Img_Error covers the browser, 147x272" [ "${W[Setting/Img_Error]}x${H[Setting/Img_Error]}" = 147x272 ]
 
 pairs_bad=()
 for f in "${!W[@]}"; do
@@ -94,48 +94,49 @@ if [ ${#thumbs_bad[@]} -eq 0 ]; then ok "slider thumbs are as tall as their chan
 fit_table() {
     local s
     for s in $skins; do cat <<EOF
-$s/Img_Clearb   97  9  129 23
-$s/Ico_Set     129  5  145 23
-$s/Ico_Down    145  5  161 23
-$s/Ico_Close   161  5  181 23
-$s/Btn_Quick     5 345  49 368
-$s/Ico_Movie_o  62 344  82 368
-$s/Ico_Music_o 159 344 176 368
-$s/Ico_Nollo2   12 397  37 414
-$s/Ico_Pds2    114 397 176 414
-$s/Ico_Zimba2   12 438  37 455
-$s/Ico_Money2  114 438 147 455
-$s/Btn_Quick_D 147 452 176 479
-$s/Btn_Quick_X 163 375 176 479
+$s/Img_Clearb   84  8  111 19
+$s/Ico_Set     111  5  125 19
+$s/Ico_Down    125  5  138 19
+$s/Ico_Close   138  5  152 19
+$s/Btn_Quick     5 296  43 310
+$s/Ico_Movie_o  53 295  71 310
+$s/Ico_Cartoon_o 71 295 87 310
+$s/Ico_Music_o 137 295 152 310
+$s/Ico_Nollo2   11 341  32 357
+$s/Ico_Pds2     98 341 152 357
+$s/Ico_Zimba2   11 375  32 391
+$s/Ico_Money2   98 375 126 391
+$s/Btn_Quick_D 126 387 152 400
+$s/Btn_Quick_X 140 321 152 330
 EOF
     done
     cat <<'EOF'
-Setting/Img_Error      5  23 176 341
-Setting/Ico_X        445   5 468  28
-Setting/Setup_Tab01   14  36  74  59
-Setting/Setup_Tab02   74  36 142  59
-Setting/Setup_Tab_Bg 142  36 455  59
-Setting/Bg_Clear      16 133 454 159
-Setting/Bg_Skin       16 203 454 232
-Setting/Txt_Clear     67 159 107 202
-Setting/Img_Set_Clearb 107 159 324 202
-Setting/Txt_NotClear 324 159 454 202
-Setting/Skin_TypeA    28 232  81 288
-Setting/Skin_TypeB    81 232 133 288
-Setting/Skin_TypeC   133 232 186 288
-Setting/Skin_TypeD   186 232 238 288
-Setting/Skin_TypeE   238 232 291 288
-Setting/Skin_TypeF   291 232 343 288
-Setting/Skin_TypeG   343 232 396 288
-Setting/Skin_TypeH   396 232 454 288
-Setting/Btn_Add      180 150 240 172
-Setting/Btn_Delete   180 172 240 257
-Setting/Btn_Up       308 260 331 288
-Setting/Btn_Down     331 260 454 288
-Setting/Img_Line_Bot  14 288 455 302
-Setting/Btn_Define   165 302 212 337
-Setting/Btn_Cancel   212 302 260 337
-Setting/Btn_Apply    260 302 468 337
+Setting/Img_Error      5  20 152 292
+Setting/Ico_X        381   4 401  28
+Setting/Setup_Tab01   12  30  63  53
+Setting/Setup_Tab02   63  30 122  53
+Setting/Setup_Tab_Bg 122  30 390  53
+Setting/Bg_Clear      14 113 389 135
+Setting/Bg_Skin       14 172 389 197
+Setting/Txt_Clear     57 135  92 172
+Setting/Img_Set_Clearb 92 135 278 172
+Setting/Txt_NotClear 278 135 389 172
+Setting/Skin_TypeA    24 197  69 251
+Setting/Skin_TypeB    69 197 114 251
+Setting/Skin_TypeC   114 197 159 251
+Setting/Skin_TypeD   159 197 204 251
+Setting/Skin_TypeE   204 197 249 251
+Setting/Skin_TypeF   249 197 294 251
+Setting/Skin_TypeG   294 197 339 251
+Setting/Skin_TypeH   339 197 389 251
+Setting/Btn_Add      155 127 206 146
+Setting/Btn_Delete   155 146 206 218
+Setting/Btn_Up       264 220 284 243
+Setting/Btn_Down     284 220 389 243
+Setting/Img_Line_Bot  12 243 390 256
+Setting/Btn_Define   141 256 182 286
+Setting/Btn_Cancel   182 256 223 286
+Setting/Btn_Apply    223 256 401 286
 EOF
 }
 fit_bad=()
@@ -149,29 +150,29 @@ if [ ${#fit_bad[@]} -eq 0 ]; then ok "pictures fit their places in both windows"
 seam_table() {
     local s
     for s in $skins; do cat <<EOF
-$s/Body $s/Img_Clearb 97 9
-$s/Body $s/Img_Bar 97 9
-$s/Body $s/Ico_Set 129 5
-$s/Body $s/Ico_Close_o 161 5
-$s/Body $s/Btn_Quick 5 345
-$s/Body $s/Ico_Cartoon_o 82 344
-$s/Body $s/Ico_Game2 61 438
-$s/Body $s/Btn_Quick_D 147 452
-$s/Body $s/Btn_Quick_X 163 375
+$s/Body $s/Img_Clearb 84 8
+$s/Body $s/Img_Bar 84 8
+$s/Body $s/Ico_Set 111 5
+$s/Body $s/Ico_Close_o 138 5
+$s/Body $s/Btn_Quick 5 296
+$s/Body $s/Ico_Cartoon_o 71 295
+$s/Body $s/Ico_Game2 53 375
+$s/Body $s/Btn_Quick_D 126 387
+$s/Body $s/Btn_Quick_X 140 321
 EOF
     done
     cat <<'EOF'
-Login/body TypeA/Ico_Close 161 5
-Login/body TypeA/Btn_Quick_X 163 375
-Setting/Body_Setup Setting/Ico_X 445 5
-Setting/Body_Setup Setting/Setup_Tab01 14 36
-Setting/Body_Setup Setting/Setup_Tab_Bg 142 36
-Setting/Body_Setup Setting/Bg_Clear 16 133
-Setting/Body_Setup Setting/Img_Set_Clearb 107 159
-Setting/Body_Setup Setting/Img_Set_Bar 107 159
-Setting/Body_Setup Setting/Txt_NotClear 324 159
-Setting/Body_Setup Setting/Btn_Add 180 150
-Setting/Body_Setup Setting/Btn_Define 165 302
+Login/body TypeA/Ico_Close 138 5
+Login/body TypeA/Btn_Quick_X 140 321
+Setting/Body_Setup Setting/Ico_X 381 4
+Setting/Body_Setup Setting/Setup_Tab01 12 30
+Setting/Body_Setup Setting/Setup_Tab_Bg 122 30
+Setting/Body_Setup Setting/Bg_Clear 14 113
+Setting/Body_Setup Setting/Img_Set_Clearb 92 135
+Setting/Body_Setup Setting/Img_Set_Bar 92 135
+Setting/Body_Setup Setting/Txt_NotClear 278 135
+Setting/Body_Setup Setting/Btn_Add 155 127
+Setting/Body_Setup Setting/Btn_Define 141 256
 EOF
 }
 seam_bad=()
@@ -186,15 +187,42 @@ while read -r face f x y; do
 done < <(seam_table)
 if [ ${#seam_bad[@]} -eq 0 ]; then ok "picture corners match the face beneath"; else not_ok "seams" "${seam_bad[@]}"; fi
 
-# The panel's close button hangs over the fold: its rows above the fold must
-# be the face itself, or it shows on the folded window.
+# The fold: the program shows the Body's top (height - 100) rows while the
+# panel is folded and (height - 1) rows when it is open.  The bar must end
+# above the folded window's bottom edge, every panel control must lie
+# between the two edges, and both edges are a single-colour line.
+# picture x y: bar pictures are above the fold, the rest below it.
+fold_table() {
+    local s
+    for s in $skins; do cat <<EOF
+bar $s/Btn_Quick 5 296
+bar $s/Ico_Movie_o 53 295
+bar $s/Ico_Music_o 137 295
+panel $s/Btn_Quick_X 140 321
+panel $s/Ico_Nollo2 11 341
+panel $s/Ico_Money2 98 375
+panel $s/Btn_Quick_D 126 387
+EOF
+    done
+}
 fold_bad=()
 for s in $skins; do
-    d=$("$CONVERT" "$out/$s/Body.bmp" -crop 12x10+163+375 +repage "$out/$s/Btn_Quick_X.bmp" -crop 12x10+0+0 +repage \
-        -metric AE -compare -format '%[distortion]' info: 2>/dev/null)
-    [ "$d" = 0 ] || fold_bad+=("$s: $d pixels differ")
+    h=${H[$s/Body]:-0}
+    for row in $((h - 101)) $((h - 2)); do
+        c=$("$CONVERT" "$out/$s/Body.bmp" -crop "${W[$s/Body]}x1+0+$row" +repage -unique-colors -format %w info: 2>/dev/null)
+        [ "$c" = 1 ] || fold_bad+=("$s/Body row $row: $c colours, not an edge line")
+    done
 done
-if [ ${#fold_bad[@]} -eq 0 ]; then ok "Btn_Quick_X is invisible above the fold"; else not_ok "fold" "${fold_bad[@]}"; fi
+while read -r part f x y; do
+    [ -n "${W[$f]}" ] || { fold_bad+=("$f missing"); continue; }
+    b=${f%%/*}/Body
+    folded=$((H[$b] - 100)) open=$((H[$b] - 1))
+    case $part in
+    bar) [ $((y + H[$f])) -le $((folded - 1)) ] || fold_bad+=("$f at $x,$y reaches the fold at $((folded - 1))") ;;
+    panel) [ "$y" -ge "$folded" ] && [ $((y + H[$f])) -le $((open - 1)) ] || fold_bad+=("$f at $x,$y is not inside rows $folded..$((open - 2))") ;;
+    esac
+done < <(fold_table)
+if [ ${#fold_bad[@]} -eq 0 ]; then ok "the bar shows folded, the panel only open"; else not_ok "fold" "${fold_bad[@]}"; fi
 
 # --- Hover pictures visibly differ (at least a tenth of the pixels) ----------
 hover_bad=()
@@ -208,7 +236,7 @@ if [ ${#hover_bad[@]} -eq 0 ]; then ok "hover pictures differ from plain ones"; 
 # --- Skins differ from each other --------------------------------------------
 # Compare the title strip and the panel of each Body: the parts a user sees.
 sig() {
-    "$CONVERT" "$out/$1/Body.bmp" '(' -clone 0 -crop 182x23+0+0 ')' '(' -clone 0 -crop 182x100+0+384 ')' \
+    "$CONVERT" "$out/$1/Body.bmp" '(' -clone 0 -crop 156x19+0+0 ')' '(' -clone 0 -crop 156x100+0+315 ')' \
         -delete 0 -append +repage "$tmp/$1.sig.png"
 }
 for s in $skins; do sig "$s"; done
@@ -264,7 +292,7 @@ unknown glyph||sed -i 's/glyph=check/glyph=chek/' src/main.manifest|unknown glyp
 unknown palette entry||sed -i 's/fg=@iconMuted/fg=@iconMute/' src/main.manifest|no palette entry iconMute
 missing fragment||sed -i 's/^Img_Bar  *slider-thumb/Img_Bar slider-knob/' src/main.manifest|missing or empty fragment
 malformed manifest line||echo 'Lonely bar-icon' >> src/setting.manifest|expected NAME FRAGMENT WxH
-picture listed twice||echo "Ico_X setting-close 18x18 glyph=x8" >> src/setting.manifest|Ico_X listed twice
+picture listed twice||echo "Ico_X setting-close 16x20 glyph=x8" >> src/setting.manifest|Ico_X listed twice
 EOF
 
 for args in "" "a b"; do
