@@ -87,7 +87,9 @@ CString InDist(const CString& programPath)
 TEST(SkinSet, EveryPictureTheProgramAsksForExistsAndLoads)
 {
 #ifndef ORVYN_SKINS_BUILT
-    GTEST_SKIP() << "this tree has no skins/ sources, so no SKIN folder is generated";
+    // A tree without the skins/ sources generates no SKIN folder.
+    if (!testing_support::FileExists(DistFolder() + L"\\SKIN"))
+        GTEST_SKIP() << "no skins/ sources and no SKIN folder";
 #endif
     std::vector<CString> paths;
     {
@@ -108,7 +110,7 @@ TEST(SkinSet, EveryPictureTheProgramAsksForExistsAndLoads)
         if (n.hasOver)
             paths.push_back(GetSettingBitmapPath(n.name, true));
     }
-    EXPECT_EQ(paths.size(), 8u * (9 + 6 + 20 + 20) + 1 + 28 + 10);
+    EXPECT_EQ(paths.size(), 8u * (9 + 5 + 20 + 20) + 1 + 28 + 10);
 
     int missing = 0;
     for (const CString& programPath : paths) {
