@@ -12,9 +12,10 @@ namespace {
 
 // Run rectangles are collected in steps of this many.
 constexpr size_t kRectGrowth = 40;
-// ExtCreateRegion refuses very long lists on some systems; larger shapes are
-// built from pieces of this size and combined.
-constexpr size_t kRectsPerPiece = 2000;
+// Rectangles per ExtCreateRegion call. Building a region from a list costs
+// about the square of its length, and some systems refuse long lists, so
+// larger shapes are built from short pieces and merged.
+constexpr size_t kRectsPerPiece = 40;
 
 HRGN CreateRegionFromRects(const RECT* rects, size_t count)
 {
@@ -31,6 +32,47 @@ HRGN CreateRegionFromRects(const RECT* rects, size_t count)
     std::copy(rects, rects + count, reinterpret_cast<RECT*>(data->Buffer));
     return ::ExtCreateRegion(nullptr, static_cast<DWORD>(buffer.size()), data);
 }
+
+// Unions regions pairwise as they come, like the carries of a binary
+// counter: n pieces cost n log n rectangle merges instead of n squared.
+class CRegionMerger {
+public:
+    void Add(HRGN piece)
+    {
+        if (!piece) {
+            m_bFailed = true;
+            return;
+        }
+        Level next{CRgn(piece), 0};
+        while (!m_levels.empty() && m_levels.back().rank == next.rank) {
+            ::CombineRgn(next.region, m_levels.back().region, next.region, RGN_OR);
+            m_levels.pop_back();
+            ++next.rank;
+        }
+        m_levels.push_back(std::move(next));
+    }
+    // The union of everything added (empty for nothing); null after a failure.
+    HRGN Finish()
+    {
+        if (m_bFailed)
+            return nullptr;
+        if (m_levels.empty())
+            return ::CreateRectRgn(0, 0, 0, 0);
+        CRgn result(m_levels.back().region.Detach());
+        m_levels.pop_back();
+        for (; !m_levels.empty(); m_levels.pop_back())
+            ::CombineRgn(result, m_levels.back().region, result, RGN_OR);
+        return result.Detach();
+    }
+
+private:
+    struct Level {
+        CRgn region;
+        int rank;
+    };
+    std::vector<Level> m_levels;
+    bool m_bFailed = false;
+};
 
 }  // namespace
 
@@ -59,24 +101,14 @@ HRGN CreateRegionFromMask(HBITMAP mask, COLORREF transparent)
     // DIB pixels are 0x00RRGGBB; COLORREF is 0x00BBGGRR.
     const DWORD clear = (GetRValue(transparent) << 16) | (GetGValue(transparent) << 8) | GetBValue(transparent);
 
-    // Runs are gathered in a buffer that grows by kRectGrowth and is merged
-    // into the region every kRectsPerPiece rectangles.
-    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-    if (!region)
-        return nullptr;
+    // Runs are gathered in a buffer that grows by kRectGrowth; every
+    // kRectsPerPiece of them become one region, merged as they come.
+    CRegionMerger merger;
     std::vector<RECT> rects;
     rects.reserve(kRectGrowth);
-    bool failed = false;
     auto flush = [&] {
-        if (rects.empty() || failed)
-            return;
-        HRGN piece = CreateRegionFromRects(rects.data(), rects.size());
-        if (piece) {
-            ::CombineRgn(region, region, piece, RGN_OR);
-            ::DeleteObject(piece);
-        } else {
-            failed = true;
-        }
+        if (!rects.empty())
+            merger.Add(CreateRegionFromRects(rects.data(), rects.size()));
         rects.clear();
     };
     for (int y = height - 1; y >= 0; --y) {
@@ -98,11 +130,7 @@ HRGN CreateRegionFromMask(HBITMAP mask, COLORREF transparent)
         }
     }
     flush();
-    if (failed) {
-        ::DeleteObject(region);
-        return nullptr;
-    }
-    return region;
+    return merger.Finish();
 }
 
 CSkinToolTip::~CSkinToolTip()
