@@ -309,6 +309,7 @@ TEST_F(SliderTest, DegenerateRangesStayAtTheMinimum)
             EXPECT_EQ(slider->GetPosition(), c.minimum);
         }
         EXPECT_EQ(slider->PixelToPosition(40), c.minimum);
+        EXPECT_EQ(slider->PositionToPixel(c.minimum), c.thumbWidth / 2);
         CPixelCanvas canvas(100, 20, kMagenta);
         canvas.Render(slider->m_hWnd);
         for (const auto& e : Posted())
