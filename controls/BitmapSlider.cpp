@@ -32,18 +32,26 @@ END_MESSAGE_MAP()
 // The bitmaps are CBitmap members and go with the object.
 CBitmapSlider::~CBitmapSlider() = default;
 
+// Owners may set the range before the control is attached; a null window
+// would invalidate the whole screen.
+void CBitmapSlider::Redraw() const
+{
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
 void CBitmapSlider::SetMaximum(int maximum, bool redraw)
 {
     m_nMax = maximum;
     if (redraw)
-        Invalidate(FALSE);
+        Redraw();
 }
 
 void CBitmapSlider::SetMinimum(int minimum, bool redraw)
 {
     m_nMin = minimum;
     if (redraw)
-        Invalidate(FALSE);
+        Redraw();
 }
 
 void CBitmapSlider::SetLimits(int minimum, int maximum, bool redraw)
@@ -59,14 +67,14 @@ void CBitmapSlider::SetPosition(int position)
         m_nPos = m_nMax;
     if (m_nPos < m_nMin)
         m_nPos = m_nMin;
-    Invalidate(FALSE);
+    Redraw();
 }
 
 void CBitmapSlider::ShowFocusRectangle(bool show, bool redraw)
 {
     m_bShowFocusRect = show;
     if (redraw)
-        Invalidate(FALSE);
+        Redraw();
 }
 
 // An empty range, or a thumb that fills the channel, leaves no travel: the

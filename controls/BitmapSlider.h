@@ -63,6 +63,7 @@ protected:
 
 private:
     void Paint(HDC target);
+    void Redraw() const;
     void TrackPointer(int x);
     bool HasTravel() const noexcept;
     void Notify(UINT message) const;

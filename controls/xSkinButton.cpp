@@ -222,7 +222,8 @@ void CxSkinButton::SetSkin(const CString& normal, const CString& down, const CSt
         SIZE size = m_bmpNormal.GetSize();
         SetWindowPos(nullptr, 0, 0, size.cx, size.cy, resizeOnly);
     }
-    Invalidate();
+    if (m_hWnd)
+        Invalidate();
 }
 
 void CxSkinButton::SetToolTipText(const CString& text)
