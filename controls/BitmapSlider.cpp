@@ -1,0 +1,427 @@
+#include "controls/BitmapSlider.h"
+
+#include <windowsx.h>
+
+#include <cstdlib>
+
+#include "controls/MemDC.h"
+#include "core/ProgramMessages.h"
+#include "core/SkinPaths.h"
+
+namespace {
+
+bool FileExists(const CString& path) { return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CBitmapSlider, CStatic)
+    ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
+    ON_MESSAGE(WM_PAINT, OnPaint)
+    ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
+    ON_MESSAGE(WM_LBUTTONDOWN, OnLButtonDown)
+    ON_MESSAGE(WM_MOUSEMOVE, OnMouseMove)
+    ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
+    ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
+    ON_MESSAGE(WM_KEYDOWN, OnKeyDown)
+    ON_MESSAGE(WM_SETFOCUS, OnSetFocus)
+    ON_MESSAGE(WM_KILLFOCUS, OnKillFocus)
+    ON_MESSAGE(WM_CREATE, OnCreate)
+    ON_MESSAGE(WM_DESTROY, OnDestroy)
+END_MESSAGE_MAP()
+
+// The bitmaps are CBitmap members and go with the object.
+CBitmapSlider::~CBitmapSlider() = default;
+
+// Owners may set the range before the control is attached; a null window
+// would invalidate the whole screen.
+void CBitmapSlider::Redraw() const
+{
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CBitmapSlider::SetMaximum(int maximum, bool redraw)
+{
+    m_nMax = maximum;
+    if (redraw)
+        Redraw();
+}
+
+void CBitmapSlider::SetMinimum(int minimum, bool redraw)
+{
+    m_nMin = minimum;
+    if (redraw)
+        Redraw();
+}
+
+void CBitmapSlider::SetLimits(int minimum, int maximum, bool redraw)
+{
+    SetMinimum(minimum, false);
+    SetMaximum(maximum, redraw);
+}
+
+void CBitmapSlider::SetPosition(int position)
+{
+    m_nPos = position;
+    if (m_nPos > m_nMax)
+        m_nPos = m_nMax;
+    if (m_nPos < m_nMin)
+        m_nPos = m_nMin;
+    Redraw();
+}
+
+void CBitmapSlider::ShowFocusRectangle(bool show, bool redraw)
+{
+    m_bShowFocusRect = show;
+    if (redraw)
+        Redraw();
+}
+
+// An empty range, or a thumb that fills the channel, leaves no travel: the
+// mappings would divide by zero, so the thumb stays at the minimum.
+bool CBitmapSlider::HasTravel() const noexcept { return m_nMax != m_nMin && m_nChannelWidth > m_nThumbWidth; }
+
+int CBitmapSlider::PositionToPixel(int position) const
+{
+    if (!HasTravel())
+        return m_nThumbWidth / 2;
+    return static_cast<int>(static_cast<double>(position - m_nMin) / (m_nMax - m_nMin) *
+                            (m_nChannelWidth - m_nThumbWidth)) +
+           m_nThumbWidth / 2;
+}
+
+int CBitmapSlider::PixelToPosition(int x) const
+{
+    if (!HasTravel())
+        return m_nMin;
+    return static_cast<int>(static_cast<double>(x - m_nThumbWidth / 2) / (m_nChannelWidth - m_nThumbWidth) *
+                                (m_nMax - m_nMin) +
+                            m_nMin);
+}
+
+void CBitmapSlider::ReleaseChannel()
+{
+    m_bmpChannel.DeleteObject();
+    m_bmpChannelMask.DeleteObject();
+    m_bmpChannelActive.DeleteObject();
+    m_bmpChannelActiveMask.DeleteObject();
+}
+
+void CBitmapSlider::ReleaseThumb()
+{
+    m_bmpThumb.DeleteObject();
+    m_bmpThumbMask.DeleteObject();
+    m_bmpThumbActive.DeleteObject();
+    m_bmpThumbActiveMask.DeleteObject();
+    m_bmpThumbBackground.DeleteObject();
+    m_ptThumbBackground = POINT{-1, -1};
+}
+
+bool CBitmapSlider::LoadChannelImages(const CString& normalPath, const CString& activePath, bool transparent,
+                                      COLORREF transparentColour, int pixelX, int pixelY)
+{
+    if (!FileExists(normalPath)) {
+        m_bChannel = false;
+        ReleaseChannel();
+        return true;
+    }
+    m_bmpChannel.DeleteObject();
+    if (!LoadBitmapFile(m_bmpChannel, normalPath))
+        return false;
+    if (transparent)
+        BuildMask(m_bmpChannel, m_bmpChannelMask, transparentColour, pixelX, pixelY);
+    if (FileExists(activePath)) {
+        m_bmpChannelActive.DeleteObject();
+        if (!LoadBitmapFile(m_bmpChannelActive, activePath)) {
+            m_bmpChannel.DeleteObject();
+            if (transparent)
+                m_bmpChannelMask.DeleteObject();
+            return false;
+        }
+        if (transparent)
+            BuildMask(m_bmpChannelActive, m_bmpChannelActiveMask, transparentColour, pixelX, pixelY);
+        m_bChannelActive = true;
+    } else {
+        m_bChannelActive = false;
+    }
+
+    const SIZE size = m_bmpChannel.GetSize();
+    m_nChannelWidth = size.cx;
+    m_nChannelHeight = size.cy;
+    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_rcClient = GetClientRect();
+
+    m_bTransparentChannel = transparent;
+    m_bChannel = true;
+    return true;
+}
+
+bool CBitmapSlider::LoadThumbImages(const CString& normalPath, const CString& activePath, bool transparent,
+                                    COLORREF transparentColour, int pixelX, int pixelY)
+{
+    if (!FileExists(normalPath)) {
+        m_bThumb = false;
+        ReleaseThumb();
+        return true;
+    }
+    m_bmpThumb.DeleteObject();
+    if (!LoadBitmapFile(m_bmpThumb, normalPath))
+        return false;
+    if (transparent)
+        BuildMask(m_bmpThumb, m_bmpThumbMask, transparentColour, pixelX, pixelY);
+    if (FileExists(activePath)) {
+        m_bmpThumbActive.DeleteObject();
+        if (!LoadBitmapFile(m_bmpThumbActive, activePath)) {
+            m_bmpThumb.DeleteObject();
+            if (transparent)
+                m_bmpThumbMask.DeleteObject();
+            return false;
+        }
+        if (transparent)
+            BuildMask(m_bmpThumbActive, m_bmpThumbActiveMask, transparentColour, pixelX, pixelY);
+        m_bThumbActive = true;
+    } else {
+        m_bThumbActive = false;
+    }
+
+    const SIZE size = m_bmpThumb.GetSize();
+    m_nThumbWidth = size.cx;
+    m_nThumbHeight = size.cy;
+    if (!m_bChannel) {
+        // No track picture: the thumb travels across the control as it is.
+        m_rcClient = GetClientRect();
+        m_nChannelWidth = m_rcClient.right - m_rcClient.left;
+        m_nChannelHeight = m_rcClient.bottom - m_rcClient.top;
+    }
+
+    m_bTransparentThumb = transparent;
+    m_bThumb = true;
+    return true;
+}
+
+void CBitmapSlider::BuildMask(CBitmap& image, CBitmap& mask, COLORREF colour, int x, int y)
+{
+    const SIZE size = image.GetSize();
+    if (!mask.CreateBitmap(size.cx, size.cy, 1, 1))
+        return;
+    CMemoryDC imageDC(nullptr);
+    CMemoryDC maskDC(nullptr);
+    CSelectObject selectImage(imageDC, image);
+    CSelectObject selectMask(maskDC, mask);
+    if (colour == 0xFF000000)
+        colour = ::GetPixel(imageDC, x, y);
+    // Colour to monochrome: pixels of the background colour become 1.
+    ::SetBkColor(imageDC, colour);
+    ::BitBlt(maskDC, 0, 0, size.cx, size.cy, imageDC, 0, 0, SRCCOPY);
+    // Monochrome to colour: 1 becomes black, 0 white; the AND blackens the
+    // transparent pixels so that the picture can be ORed over a masked hole.
+    ::SetTextColor(imageDC, RGB(255, 255, 255));
+    ::SetBkColor(imageDC, RGB(0, 0, 0));
+    ::BitBlt(imageDC, 0, 0, size.cx, size.cy, maskDC, 0, 0, SRCAND);
+}
+
+void CBitmapSlider::DrawImagePart(HDC target, int x, int y, int width, int height, HDC imageDC, int sourceX,
+                                  int sourceY, HBITMAP mask, bool transparent)
+{
+    if (!transparent) {
+        ::BitBlt(target, x, y, width, height, imageDC, sourceX, sourceY, SRCCOPY);
+        return;
+    }
+    CMemoryDC maskDC(target);
+    CSelectObject selectMask(maskDC, mask);
+    ::BitBlt(target, x, y, width, height, maskDC, sourceX, sourceY, SRCAND);
+    ::BitBlt(target, x, y, width, height, imageDC, sourceX, sourceY, SRCPAINT);
+}
+
+void CBitmapSlider::Paint(HDC target)
+{
+    CDC targetDC;
+    targetDC.Attach(target);
+    const RECT client = GetClientRect();
+    CMemDC dc(&targetDC, &client, m_bTransparentChannel);
+    CMemoryDC imageDC(dc);
+
+    // A focus rectangle copied back from the screen is XORed away.
+    if (m_bFocusRectDrawn && (m_bTransparentChannel || !m_bChannel)) {
+        ::DrawFocusRect(dc, &client);
+        m_bFocusRectDrawn = false;
+    }
+
+    // A part whose picture failed to load is not drawn.
+    if (m_bChannel && !m_bmpChannel.IsNull()) {
+        if (m_bChannelActive && !m_bmpChannelActive.IsNull()) {
+            // The active picture fills the channel up to the thumb centre.
+            const int split = PositionToPixel(m_nPos);
+            {
+                CSelectObject select(imageDC, m_bmpChannel);
+                DrawImagePart(dc, split, 0, m_nChannelWidth - split, m_nChannelHeight, imageDC, split, 0,
+                              m_bmpChannelMask, m_bTransparentChannel);
+            }
+            CSelectObject select(imageDC, m_bmpChannelActive);
+            DrawImagePart(dc, 0, 0, split, m_nChannelHeight, imageDC, 0, 0, m_bmpChannelActiveMask,
+                          m_bTransparentChannel);
+        } else {
+            CSelectObject select(imageDC, m_bmpChannel);
+            DrawImagePart(dc, 0, 0, m_nChannelWidth, m_nChannelHeight, imageDC, 0, 0, m_bmpChannelMask,
+                          m_bTransparentChannel);
+        }
+    }
+
+    if (m_ptThumbBackground.x != -1) {
+        if (!m_bmpThumbBackground.IsNull()) {
+            CSelectObject select(imageDC, m_bmpThumbBackground);
+            ::BitBlt(dc, m_ptThumbBackground.x, m_ptThumbBackground.y, m_nThumbWidth, m_nThumbHeight, imageDC, 0, 0,
+                     SRCCOPY);
+        }
+        m_ptThumbBackground.x = -1;
+    }
+
+    if (m_bThumb) {
+        const bool active = m_bThumbActive && m_bDragging;
+        const CBitmap& image = active ? m_bmpThumbActive : m_bmpThumb;
+        const CBitmap& mask = active ? m_bmpThumbActiveMask : m_bmpThumbMask;
+        const int left = PositionToPixel(m_nPos) - m_nThumbWidth / 2;
+        if (m_bTransparentChannel || !m_bChannel) {
+            // Keep what lies under the thumb, for the next pass to put back.
+            m_ptThumbBackground = POINT{left, 0};
+            if (m_bmpThumbBackground.CreateCompatibleBitmap(dc, m_nThumbWidth, m_nThumbHeight)) {
+                CSelectObject select(imageDC, m_bmpThumbBackground);
+                ::BitBlt(imageDC, 0, 0, m_nThumbWidth, m_nThumbHeight, dc, left, 0, SRCCOPY);
+            }
+        }
+        if (!image.IsNull()) {
+            CSelectObject select(imageDC, image);
+            DrawImagePart(dc, left, 0, m_nThumbWidth, m_nThumbHeight, imageDC, 0, 0, mask, m_bTransparentThumb);
+        }
+    }
+
+    if (m_bShowFocusRect && m_bHasFocus) {
+        ::DrawFocusRect(dc, &client);
+        m_bFocusRectDrawn = true;
+    }
+}
+
+LRESULT CBitmapSlider::OnEraseBkgnd(WPARAM, LPARAM) { return TRUE; }
+
+LRESULT CBitmapSlider::OnPaint(WPARAM, LPARAM)
+{
+    CPaintDC paint(m_hWnd);
+    Paint(paint);
+    return 0;
+}
+
+LRESULT CBitmapSlider::OnPrintClient(WPARAM wParam, LPARAM)
+{
+    Paint(reinterpret_cast<HDC>(wParam));
+    return 0;
+}
+
+void CBitmapSlider::Notify(UINT message) const
+{
+    ::PostMessageW(GetParent(), message, static_cast<WPARAM>(GetDlgCtrlID()), static_cast<LPARAM>(m_nPos));
+}
+
+void CBitmapSlider::TrackPointer(int pointerX)
+{
+    if (!HasTravel())
+        return;
+    int x = pointerX - m_nGrabOffset;
+    if (x < m_nThumbWidth / 2)
+        x = m_nThumbWidth / 2;
+    if (x > m_nChannelWidth - m_nThumbWidth / 2)
+        x = m_nChannelWidth - m_nThumbWidth / 2;
+    if (x != PositionToPixel(m_nPos)) {
+        SetPosition(PixelToPosition(x));
+        Notify(WM_SLIDER_MOVING);
+    }
+}
+
+LRESULT CBitmapSlider::OnLButtonDown(WPARAM, LPARAM lParam)
+{
+    SetCapture();
+    SetFocus();
+    m_bDragging = true;
+    // Grabbed on the thumb: it keeps its place under the pointer. Elsewhere
+    // the thumb centre jumps to the pointer.
+    const int x = GET_X_LPARAM(lParam);
+    const int offset = x - PositionToPixel(m_nPos);
+    m_nGrabOffset = std::abs(offset) <= m_nThumbWidth / 2 ? offset : 0;
+    TrackPointer(x);
+    Invalidate(FALSE);
+    return Default();
+}
+
+LRESULT CBitmapSlider::OnMouseMove(WPARAM, LPARAM lParam)
+{
+    // The cursor belongs to the window class: every static gets the hand.
+    ::SetClassLongPtrW(m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(::LoadCursorW(nullptr, IDC_HAND)));
+    if (!m_bDragging)
+        return 0;
+    TrackPointer(GET_X_LPARAM(lParam));
+    return Default();
+}
+
+LRESULT CBitmapSlider::OnLButtonUp(WPARAM, LPARAM)
+{
+    ::ReleaseCapture();
+    m_bDragging = false;
+    Invalidate(FALSE);
+    Notify(WM_SLIDER_MOVED);
+    return Default();
+}
+
+LRESULT CBitmapSlider::OnGetDlgCode(WPARAM, LPARAM)
+{
+    // Tab still moves the focus; arrows and page keys stay here.
+    if (::GetKeyState(VK_TAB) < 0)
+        return Default();
+    return DLGC_WANTALLKEYS;
+}
+
+LRESULT CBitmapSlider::OnKeyDown(WPARAM wParam, LPARAM)
+{
+    int position;
+    bool handled = true;
+    switch (wParam) {
+    case VK_PRIOR: position = m_nPos - m_nPage; break;
+    case VK_NEXT: position = m_nPos + m_nPage; break;
+    case VK_END: position = m_nMax; break;
+    case VK_HOME: position = m_nMin; break;
+    case VK_LEFT:
+    case VK_UP: position = m_nPos - 1; break;
+    case VK_RIGHT:
+    case VK_DOWN: position = m_nPos + 1; break;
+    default: handled = false; position = m_nPos; break;
+    }
+    if (handled) {
+        SetPosition(position);
+        Notify(WM_SLIDER_MOVED);
+    }
+    return Default();
+}
+
+LRESULT CBitmapSlider::OnSetFocus(WPARAM, LPARAM)
+{
+    LRESULT result = Default();
+    m_bHasFocus = true;
+    Invalidate(FALSE);
+    return result;
+}
+
+LRESULT CBitmapSlider::OnKillFocus(WPARAM, LPARAM)
+{
+    LRESULT result = Default();
+    m_bHasFocus = false;
+    Invalidate(FALSE);
+    return result;
+}
+
+LRESULT CBitmapSlider::OnCreate(WPARAM, LPARAM) { return Default(); }
+
+LRESULT CBitmapSlider::OnDestroy(WPARAM, LPARAM)
+{
+    LRESULT result = Default();
+    ReleaseThumb();
+    ReleaseChannel();
+    return result;
+}

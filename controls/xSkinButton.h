@@ -1,0 +1,107 @@
+// CxSkinButton: an owner-drawn push button, check box or radio button that
+// paints itself from skin bitmaps.
+//
+// Attach it to a button (subclassing), then call SetSkin with file paths.
+// It keeps its own check state, since an owner-drawn button has none: a check
+// box toggles and a radio button checks itself on a release over itself, and
+// a radio button that becomes checked posts WM_SKINBUTTON_UNCHECK to the
+// other controls of its dialog group.
+#pragma once
+
+#include "framework/CString.h"
+#include "framework/Controls.h"
+#include "framework/Gdi.h"
+
+// Sent (posted) to the other buttons of a radio group: drop your check.
+constexpr UINT WM_SKINBUTTON_UNCHECK = WM_USER + 0x100;  // 0x500
+
+// The shape of a mask: the union of one rectangle per run of pixels that are
+// not the transparent colour, rows taken from the bottom up. Null when the
+// bitmap cannot be read; an all-transparent mask gives an empty region.
+HRGN CreateRegionFromMask(HBITMAP mask, COLORREF transparent);
+
+// A tooltip window owned by the object that made it.
+class CSkinToolTip {
+public:
+    CSkinToolTip() = default;
+    CSkinToolTip(const CSkinToolTip&) = delete;
+    CSkinToolTip& operator=(const CSkinToolTip&) = delete;
+    ~CSkinToolTip();
+
+    HWND m_hWnd = nullptr;
+};
+
+class CxSkinButton : public CButton {
+public:
+    enum Kind { KindPushButton = 0, KindCheckBox = 2, KindRadioButton = 4 };
+    enum DrawMode { DrawNormal = 0, DrawStretch = 1, DrawTile = 2 };
+
+    CxSkinButton();
+    ~CxSkinButton() override;
+
+    // Six file paths, any of them empty. An empty disabled path reuses the
+    // normal picture. Without a mask the button takes the normal picture's
+    // size; with one it takes the mask's shape, and in DrawNormal its size.
+    void SetSkin(const CString& normal, const CString& down, const CString& over, const CString& disabled,
+                 const CString& focus, const CString& mask, short drawMode = DrawNormal, short border = 0,
+                 short focusMargin = 0);
+    void SetToolTipText(const CString& text);
+
+    void DrawItem(DRAWITEMSTRUCT* item) override;
+
+    // State, read by owners and tests.
+    bool IsChecked() const noexcept { return m_bChecked; }
+    int GetKind() const noexcept { return m_nKind; }
+    bool IsHovering() const noexcept { return m_bHovering; }
+    short GetDrawMode() const noexcept { return m_nDrawMode; }
+    short GetFocusMargin() const noexcept { return m_nFocusMargin; }
+    int GetBorder() const noexcept { return m_nBorder; }
+    HRGN GetClipRegion() const noexcept { return m_hClipRgn; }
+    HWND GetToolTipWindow() const noexcept { return m_toolTip.m_hWnd; }
+    const CBitmap& GetNormalBitmap() const noexcept { return m_bmpNormal; }
+    const CBitmap& GetDisabledBitmap() const noexcept { return m_bmpDisabled; }
+    const CBitmap& GetMaskBitmap() const noexcept { return m_bmpMask; }
+
+    // Free for the owner: a quick-link address or a display name.
+    CString Tag;
+
+protected:
+    void PreSubclassWindow() override;
+
+    LRESULT OnEraseBkgnd(WPARAM, LPARAM);
+    LRESULT OnMouseMove(WPARAM, LPARAM);
+    LRESULT OnMouseLeave(WPARAM, LPARAM);
+    LRESULT OnLButtonDown(WPARAM, LPARAM);
+    LRESULT OnLButtonUp(WPARAM, LPARAM);
+    LRESULT OnLButtonDblClk(WPARAM, LPARAM);
+    LRESULT OnKeyDown(WPARAM, LPARAM);
+    LRESULT OnKillFocus(WPARAM, LPARAM);
+    LRESULT OnSetCheck(WPARAM, LPARAM);
+    LRESULT OnGetCheck(WPARAM, LPARAM);
+    LRESULT OnUncheck(WPARAM, LPARAM);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void DrawBitmap(HDC dc, const CBitmap& bitmap, const RECT& rect) const;
+    void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) const;
+    bool IsPointOverSelf(LPARAM clientPoint) const;
+    void ReleaseBitmaps();
+
+    bool m_bChecked = false;
+    int m_nKind = KindPushButton;
+    bool m_bHovering = false;      // leave tracking is active
+    bool m_bPressed = false;       // left button went down here and has not come up
+    CSkinToolTip m_toolTip;
+    CBitmap m_bmpNormal;
+    CBitmap m_bmpDown;
+    CBitmap m_bmpDisabled;
+    CBitmap m_bmpMask;             // black: opaque, white: transparent
+    CBitmap m_bmpOver;
+    CBitmap m_bmpFocus;
+    short m_nFocusMargin = 0;      // never negative
+    COLORREF m_crText;
+    HRGN m_hClipRgn = nullptr;     // owned by the window once given to it
+    int m_nBorder = 0;
+    short m_nDrawMode = DrawStretch;
+};

@@ -1,0 +1,342 @@
+// CBitmapSlider on a real static control: drags, keys, notifications, pixels.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "controls/BitmapSlider.h"
+#include "core/ProgramMessages.h"
+#include "tests/controls/ControlsFixtures.h"
+#include "tests/support/TestSupport.h"
+
+using controls_fixtures::CLoggingParent;
+using controls_fixtures::CPixelCanvas;
+using controls_fixtures::WriteBmp;
+using controls_fixtures::WriteSolidBmp;
+using testing_support::PumpMessages;
+using testing_support::TempDir;
+
+namespace {
+
+const UINT kSliderId = 1008;
+const COLORREF kChannel = RGB(128, 128, 128);
+const COLORREF kActive = RGB(0, 160, 0);
+const COLORREF kThumb = RGB(220, 0, 0);
+const COLORREF kMagenta = RGB(255, 0, 255);
+
+class CTestSlider : public CBitmapSlider {
+public:
+    ~CTestSlider() override { DestroyWindow(); }
+};
+
+// Channel 100 x 20, thumb 10 x 20: with the range 0 to 90 the thumb centre
+// is at position + 5.
+class SliderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(parent, nullptr);
+        parent->log.clear();
+        parent->watched = {WM_SLIDER_MOVING, WM_SLIDER_MOVED};
+        ASSERT_TRUE(WriteSolidBmp(Picture(L"channel.bmp"), 100, 20, kChannel));
+        ASSERT_TRUE(WriteSolidBmp(Picture(L"active.bmp"), 100, 20, kActive));
+        ASSERT_TRUE(WriteSolidBmp(Picture(L"thumb.bmp"), 10, 20, kThumb));
+    }
+    void TearDown() override { slider.reset(); }
+
+    CString Picture(const wchar_t* name) const { return folder.File(name); }
+
+    void MakeSlider(int width = 60, int height = 20)
+    {
+        slider = std::make_unique<CTestSlider>();
+        ASSERT_TRUE(slider->CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                                     RECT{10, 10, 10 + width, 10 + height}, parent->m_hWnd, kSliderId));
+    }
+    void MakeStandardSlider(bool twoChannelPictures = false)
+    {
+        MakeSlider();
+        ASSERT_TRUE(slider->LoadChannelImages(Picture(L"channel.bmp"),
+                                              twoChannelPictures ? Picture(L"active.bmp") : Picture(L"channel.bmp")));
+        ASSERT_TRUE(slider->LoadThumbImages(Picture(L"thumb.bmp"), Picture(L"thumb.bmp")));
+        slider->ShowFocusRectangle(false);
+        slider->SetLimits(0, 90);
+    }
+    void Send(UINT message, int x, WPARAM keys = 0)
+    {
+        slider->SendMessage(message, keys, MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), 5));
+    }
+    // What reached the parent since the last call, after the queue is handled.
+    std::vector<CLoggingParent::Entry> Posted()
+    {
+        PumpMessages();
+        std::vector<CLoggingParent::Entry> out;
+        out.swap(parent->log);
+        return out;
+    }
+    static void ExpectOne(const std::vector<CLoggingParent::Entry>& log, UINT message, int position)
+    {
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].message, message);
+        EXPECT_EQ(log[0].wParam, kSliderId);
+        EXPECT_EQ(log[0].lParam, position);
+    }
+
+    // One parent for the suite: destroying a shown top-level window costs
+    // Wine a two-second wait on a display without a window manager.
+    static void SetUpTestSuite()
+    {
+        parent = new CLoggingParent;
+        if (!parent->Create(RECT{100, 100, 400, 300})) {
+            delete parent;
+            parent = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (parent)
+            parent->DestroyWindow();
+        delete parent;
+        parent = nullptr;
+    }
+
+    TempDir folder;
+    static CLoggingParent* parent;
+    std::unique_ptr<CTestSlider> slider;
+};
+
+}  // namespace
+
+CLoggingParent* SliderTest::parent = nullptr;
+
+TEST_F(SliderTest, ClickAwayFromTheThumbJumpsAndPostsMoving)
+{
+    MakeStandardSlider();
+    RECT rect = slider->GetWindowRect();
+    EXPECT_EQ(rect.right - rect.left, 100);  // resized to the channel
+    EXPECT_EQ(slider->PositionToPixel(0), 5);
+
+    Send(WM_LBUTTONDOWN, 50, MK_LBUTTON);
+    EXPECT_EQ(slider->GetPosition(), 45);
+    EXPECT_EQ(slider->PositionToPixel(slider->GetPosition()), 50);
+    EXPECT_EQ(::GetCapture(), slider->m_hWnd);
+    ExpectOne(Posted(), WM_SLIDER_MOVING, 45);
+
+    Send(WM_LBUTTONUP, 50);
+    ExpectOne(Posted(), WM_SLIDER_MOVED, 45);
+    EXPECT_NE(::GetCapture(), slider->m_hWnd);
+}
+
+TEST_F(SliderTest, ClickOnTheThumbPostsNothingUntilThePointerMoves)
+{
+    MakeStandardSlider();
+    slider->SetPosition(40);  // thumb centre at 45, thumb 40..49
+    Send(WM_LBUTTONDOWN, 47, MK_LBUTTON);
+    EXPECT_EQ(slider->GetPosition(), 40);
+    EXPECT_TRUE(Posted().empty());
+
+    // The grab point keeps its distance from the thumb centre.
+    Send(WM_MOUSEMOVE, 57, MK_LBUTTON);
+    EXPECT_EQ(slider->GetPosition(), 50);
+    ExpectOne(Posted(), WM_SLIDER_MOVING, 50);
+    Send(WM_LBUTTONUP, 57);
+    ExpectOne(Posted(), WM_SLIDER_MOVED, 50);
+}
+
+TEST_F(SliderTest, DragPastEitherEndPinsTheRangeEnd)
+{
+    struct Case {
+        int minimum, maximum;
+        int pointerX;
+        int position;
+        int thumbCentre;
+    } cases[] = {
+        {0, 90, -300, 0, 5},    {0, 90, 400, 90, 95},
+        {30, 255, -300, 30, 5}, {30, 255, 400, 255, 95},
+    };
+    MakeStandardSlider();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " to " << c.pointerX);
+        slider->SetLimits(c.minimum, c.maximum);
+        slider->SetPosition((c.minimum + c.maximum) / 2);
+        int centre = slider->PositionToPixel(slider->GetPosition());
+        Send(WM_LBUTTONDOWN, centre, MK_LBUTTON);
+        Send(WM_MOUSEMOVE, c.pointerX, MK_LBUTTON);
+        EXPECT_EQ(slider->GetPosition(), c.position);
+        EXPECT_EQ(slider->PositionToPixel(slider->GetPosition()), c.thumbCentre);
+        Send(WM_LBUTTONUP, c.pointerX);
+        auto log = Posted();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0].message, WM_SLIDER_MOVING);
+        EXPECT_EQ(log[1].message, WM_SLIDER_MOVED);
+        EXPECT_EQ(log[1].lParam, c.position);
+    }
+}
+
+TEST_F(SliderTest, KeysMoveAndAlwaysPostMoved)
+{
+    struct Case {
+        UINT key;
+        int start;
+        int position;
+    } cases[] = {
+        {VK_PRIOR, 50, 30}, {VK_NEXT, 50, 70}, {VK_NEXT, 80, 90}, {VK_END, 50, 90}, {VK_HOME, 50, 0},
+        {VK_HOME, 0, 0},    {VK_LEFT, 50, 49}, {VK_UP, 50, 49},   {VK_RIGHT, 50, 51}, {VK_DOWN, 50, 51},
+        {VK_LEFT, 0, 0},
+    };
+    MakeStandardSlider();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " from " << c.start);
+        slider->SetPosition(c.start);
+        Posted();
+        slider->SendMessage(WM_KEYDOWN, c.key, 0);
+        EXPECT_EQ(slider->GetPosition(), c.position);
+        ExpectOne(Posted(), WM_SLIDER_MOVED, c.position);
+    }
+    // Other keys are left alone.
+    slider->SendMessage(WM_KEYDOWN, 'A', 0);
+    EXPECT_TRUE(Posted().empty());
+    EXPECT_EQ(slider->SendMessage(WM_GETDLGCODE), DLGC_WANTALLKEYS);
+}
+
+TEST_F(SliderTest, ButtonUpWithoutAPressPostsTheUnchangedPosition)
+{
+    MakeStandardSlider();
+    slider->SetPosition(33);
+    Send(WM_LBUTTONUP, 80);
+    EXPECT_EQ(slider->GetPosition(), 33);
+    ExpectOne(Posted(), WM_SLIDER_MOVED, 33);
+}
+
+TEST_F(SliderTest, SetLimitsLeavesAnOutsidePositionAlone)
+{
+    MakeStandardSlider();
+    slider->SetLimits(0, 100);
+    slider->SetPosition(80);
+    slider->SetLimits(30, 60);
+    EXPECT_EQ(slider->GetPosition(), 80);
+    slider->SetPosition(80);
+    EXPECT_EQ(slider->GetPosition(), 60);
+    slider->SetPosition(-5);
+    EXPECT_EQ(slider->GetPosition(), 30);
+}
+
+TEST_F(SliderTest, ActiveChannelFillsUpToTheThumbCentre)
+{
+    MakeStandardSlider(true);
+    slider->SetPosition(40);  // thumb 40..49, centre 45
+    CPixelCanvas canvas(100, 20, kMagenta);
+    canvas.Render(slider->m_hWnd);
+    EXPECT_EQ(canvas.Pixel(0, 10), kActive);
+    EXPECT_EQ(canvas.Pixel(39, 10), kActive);
+    EXPECT_EQ(canvas.Pixel(45, 10), kThumb);
+    EXPECT_EQ(canvas.Pixel(50, 10), kChannel);
+    EXPECT_EQ(canvas.Pixel(99, 19), kChannel);
+
+    // With one picture for both, it looks like a one-picture slider.
+    MakeStandardSlider(false);
+    slider->SetPosition(40);
+    canvas.Render(slider->m_hWnd);
+    EXPECT_EQ(canvas.Pixel(20, 10), kChannel);
+    EXPECT_EQ(canvas.Pixel(45, 10), kThumb);
+}
+
+TEST_F(SliderTest, TransparentThumbShowsTheChannelThroughItsKeyColour)
+{
+    // Thumb with magenta corners at the left column: the key colour of (0, 0).
+    ASSERT_TRUE(WriteBmp(Picture(L"keyed.bmp"), 10, 20, [](int x, int) { return x < 3 ? kMagenta : kThumb; }));
+    MakeSlider();
+    ASSERT_TRUE(slider->LoadChannelImages(Picture(L"channel.bmp"), CString()));
+    ASSERT_TRUE(slider->LoadThumbImages(Picture(L"keyed.bmp"), CString(), true, 0xFF000000, 0, 0));
+    slider->SetLimits(0, 90);
+    slider->SetPosition(40);
+    CPixelCanvas canvas(100, 20, kMagenta);
+    canvas.Render(slider->m_hWnd);
+    EXPECT_EQ(canvas.Pixel(41, 10), kChannel);
+    EXPECT_EQ(canvas.Pixel(44, 10), kThumb);
+}
+
+TEST_F(SliderTest, WithoutAChannelPictureTheThumbTravelsTheControl)
+{
+    MakeSlider(120, 20);
+    // A missing file is not an error; a file that is no bitmap is.
+    EXPECT_TRUE(slider->LoadChannelImages(Picture(L"missing.bmp"), CString()));
+    ASSERT_TRUE(testing_support::WriteTextFile(Picture(L"broken.bmp"), "BM this is no bitmap"));
+    EXPECT_FALSE(slider->LoadThumbImages(Picture(L"broken.bmp"), CString()));
+    ASSERT_TRUE(slider->LoadThumbImages(Picture(L"thumb.bmp"), CString()));
+    RECT rect = slider->GetWindowRect();
+    EXPECT_EQ(rect.right - rect.left, 120);
+    EXPECT_EQ(slider->GetChannelWidth(), 120);
+    slider->ShowFocusRectangle(false);
+    slider->SetLimits(0, 110);
+
+    CPixelCanvas canvas(120, 20, kMagenta);
+    ::SetBkColor(canvas.DC(), RGB(255, 255, 255));
+    slider->SetPosition(0);
+    canvas.Render(slider->m_hWnd);
+    EXPECT_EQ(canvas.Pixel(5, 10), kThumb);
+    EXPECT_EQ(canvas.Pixel(60, 10), RGB(255, 255, 255));
+
+    // Moved: the old place gets its background back, the thumb is at the end.
+    slider->SetPosition(110);
+    canvas.Render(slider->m_hWnd);
+    EXPECT_EQ(canvas.Pixel(5, 10), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.Pixel(115, 10), kThumb);
+    EXPECT_EQ(canvas.Pixel(109, 10), RGB(255, 255, 255));
+}
+
+TEST_F(SliderTest, DegenerateRangesStayAtTheMinimum)
+{
+    struct Case {
+        const char* name;
+        int thumbWidth;
+        int minimum, maximum;
+    } cases[] = {
+        {"maximum equals minimum", 10, 50, 50},
+        {"thumb as wide as the channel", 100, 0, 90},
+        {"thumb wider than the channel", 130, 0, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteSolidBmp(Picture(L"wide.bmp"), c.thumbWidth, 20, kThumb));
+        MakeSlider();
+        ASSERT_TRUE(slider->LoadChannelImages(Picture(L"channel.bmp"), CString()));
+        ASSERT_TRUE(slider->LoadThumbImages(Picture(L"wide.bmp"), CString()));
+        slider->SetLimits(c.minimum, c.maximum);
+        slider->SetPosition(c.minimum);
+        for (int x : {-20, 0, 30, 99, 300}) {
+            Send(WM_LBUTTONDOWN, x, MK_LBUTTON);
+            Send(WM_MOUSEMOVE, x + 7, MK_LBUTTON);
+            Send(WM_LBUTTONUP, x + 7);
+            EXPECT_EQ(slider->GetPosition(), c.minimum);
+        }
+        EXPECT_EQ(slider->PixelToPosition(40), c.minimum);
+        EXPECT_EQ(slider->PositionToPixel(c.minimum), c.thumbWidth / 2);
+        CPixelCanvas canvas(100, 20, kMagenta);
+        canvas.Render(slider->m_hWnd);
+        for (const auto& e : Posted())
+            EXPECT_EQ(e.lParam, c.minimum);
+    }
+}
+
+TEST_F(SliderTest, FocusRectangleFollowsTheFocus)
+{
+    MakeStandardSlider();
+    slider->ShowFocusRectangle(true);
+    // The dotted rectangle runs along the edge: count edge pixels off the channel.
+    auto edgeMarks = [&] {
+        CPixelCanvas canvas(100, 20, kMagenta);
+        canvas.Render(slider->m_hWnd);
+        int marks = 0;
+        for (int x = 12; x < 100; ++x)
+            marks += canvas.Pixel(x, 0) != kChannel;
+        return marks;
+    };
+    EXPECT_EQ(edgeMarks(), 0);
+    slider->SetFocus();
+    ASSERT_EQ(::GetFocus(), slider->m_hWnd);
+    EXPECT_GT(edgeMarks(), 0);
+    slider->ShowFocusRectangle(false);
+    EXPECT_EQ(edgeMarks(), 0);
+    slider->ShowFocusRectangle(true);
+    ::SetFocus(parent->m_hWnd);
+    EXPECT_EQ(edgeMarks(), 0);
+}
