@@ -117,6 +117,35 @@ void CBitmapSlider::ReleaseThumb()
     m_ptThumbBackground = POINT{-1, -1};
 }
 
+// Loads a part's normal picture and, when its file exists, its active one,
+// with their masks when the part is drawn transparently. An existing file
+// that is no bitmap fails the load and leaves the normal picture released.
+bool CBitmapSlider::LoadPartImages(const CString& normalPath, const CString& activePath, bool transparent,
+                                   COLORREF transparentColour, int pixelX, int pixelY, CBitmap& normal,
+                                   CBitmap& normalMask, CBitmap& active, CBitmap& activeMask, bool& hasActive)
+{
+    normal.DeleteObject();
+    if (!LoadBitmapFile(normal, normalPath))
+        return false;
+    if (transparent)
+        BuildMask(normal, normalMask, transparentColour, pixelX, pixelY);
+    if (!FileExists(activePath)) {
+        hasActive = false;
+        return true;
+    }
+    active.DeleteObject();
+    if (!LoadBitmapFile(active, activePath)) {
+        normal.DeleteObject();
+        if (transparent)
+            normalMask.DeleteObject();
+        return false;
+    }
+    if (transparent)
+        BuildMask(active, activeMask, transparentColour, pixelX, pixelY);
+    hasActive = true;
+    return true;
+}
+
 bool CBitmapSlider::LoadChannelImages(const CString& normalPath, const CString& activePath, bool transparent,
                                       COLORREF transparentColour, int pixelX, int pixelY)
 {
@@ -125,25 +154,9 @@ bool CBitmapSlider::LoadChannelImages(const CString& normalPath, const CString& 
         ReleaseChannel();
         return true;
     }
-    m_bmpChannel.DeleteObject();
-    if (!LoadBitmapFile(m_bmpChannel, normalPath))
+    if (!LoadPartImages(normalPath, activePath, transparent, transparentColour, pixelX, pixelY, m_bmpChannel,
+                        m_bmpChannelMask, m_bmpChannelActive, m_bmpChannelActiveMask, m_bChannelActive))
         return false;
-    if (transparent)
-        BuildMask(m_bmpChannel, m_bmpChannelMask, transparentColour, pixelX, pixelY);
-    if (FileExists(activePath)) {
-        m_bmpChannelActive.DeleteObject();
-        if (!LoadBitmapFile(m_bmpChannelActive, activePath)) {
-            m_bmpChannel.DeleteObject();
-            if (transparent)
-                m_bmpChannelMask.DeleteObject();
-            return false;
-        }
-        if (transparent)
-            BuildMask(m_bmpChannelActive, m_bmpChannelActiveMask, transparentColour, pixelX, pixelY);
-        m_bChannelActive = true;
-    } else {
-        m_bChannelActive = false;
-    }
 
     const SIZE size = m_bmpChannel.GetSize();
     m_nChannelWidth = size.cx;
@@ -164,25 +177,9 @@ bool CBitmapSlider::LoadThumbImages(const CString& normalPath, const CString& ac
         ReleaseThumb();
         return true;
     }
-    m_bmpThumb.DeleteObject();
-    if (!LoadBitmapFile(m_bmpThumb, normalPath))
+    if (!LoadPartImages(normalPath, activePath, transparent, transparentColour, pixelX, pixelY, m_bmpThumb,
+                        m_bmpThumbMask, m_bmpThumbActive, m_bmpThumbActiveMask, m_bThumbActive))
         return false;
-    if (transparent)
-        BuildMask(m_bmpThumb, m_bmpThumbMask, transparentColour, pixelX, pixelY);
-    if (FileExists(activePath)) {
-        m_bmpThumbActive.DeleteObject();
-        if (!LoadBitmapFile(m_bmpThumbActive, activePath)) {
-            m_bmpThumb.DeleteObject();
-            if (transparent)
-                m_bmpThumbMask.DeleteObject();
-            return false;
-        }
-        if (transparent)
-            BuildMask(m_bmpThumbActive, m_bmpThumbActiveMask, transparentColour, pixelX, pixelY);
-        m_bThumbActive = true;
-    } else {
-        m_bThumbActive = false;
-    }
 
     const SIZE size = m_bmpThumb.GetSize();
     m_nThumbWidth = size.cx;

@@ -70,6 +70,9 @@ private:
     void ReleaseChannel();
     void ReleaseThumb();
     static void BuildMask(CBitmap& image, CBitmap& mask, COLORREF colour, int x, int y);
+    static bool LoadPartImages(const CString& normalPath, const CString& activePath, bool transparent,
+                               COLORREF transparentColour, int pixelX, int pixelY, CBitmap& normal,
+                               CBitmap& normalMask, CBitmap& active, CBitmap& activeMask, bool& hasActive);
     static void DrawImagePart(HDC target, int x, int y, int width, int height, HDC imageDC, int sourceX,
                               int sourceY, HBITMAP mask, bool transparent);
 

@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 using controls_fixtures::CLoggingParent;
+using controls_fixtures::ParentedControlsTest;
 using controls_fixtures::CPixelCanvas;
 using controls_fixtures::WriteBmp;
 using controls_fixtures::WriteSolidBmp;
@@ -30,7 +31,7 @@ public:
 
 // Channel 100 x 20, thumb 10 x 20: with the range 0 to 90 the thumb centre
 // is at position + 5.
-class SliderTest : public ::testing::Test {
+class SliderTest : public ParentedControlsTest {
 protected:
     void SetUp() override
     {
@@ -80,32 +81,12 @@ protected:
         EXPECT_EQ(log[0].lParam, position);
     }
 
-    // One parent for the suite: destroying a shown top-level window costs
-    // Wine a two-second wait on a display without a window manager.
-    static void SetUpTestSuite()
-    {
-        parent = new CLoggingParent;
-        if (!parent->Create(RECT{100, 100, 400, 300})) {
-            delete parent;
-            parent = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        if (parent)
-            parent->DestroyWindow();
-        delete parent;
-        parent = nullptr;
-    }
-
     TempDir folder;
-    static CLoggingParent* parent;
     std::unique_ptr<CTestSlider> slider;
 };
 
 }  // namespace
 
-CLoggingParent* SliderTest::parent = nullptr;
 
 TEST_F(SliderTest, ClickAwayFromTheThumbJumpsAndPostsMoving)
 {

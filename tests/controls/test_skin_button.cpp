@@ -12,6 +12,7 @@
 #include "tests/support/TestSupport.h"
 
 using controls_fixtures::CLoggingParent;
+using controls_fixtures::ParentedControlsTest;
 using controls_fixtures::CPixelCanvas;
 using controls_fixtures::WriteBmp;
 using controls_fixtures::WriteSolidBmp;
@@ -34,7 +35,7 @@ const COLORREF kDisabled = RGB(200, 200, 0);
 const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kBlack = RGB(0, 0, 0);
 
-class SkinButtonTest : public ::testing::Test {
+class SkinButtonTest : public ParentedControlsTest {
 protected:
     void SetUp() override
     {
@@ -83,26 +84,7 @@ protected:
         PumpUntil([] { return false; }, 150);
     }
 
-    // One parent for the suite: destroying a shown top-level window costs
-    // Wine a two-second wait on a display without a window manager.
-    static void SetUpTestSuite()
-    {
-        parent = new CLoggingParent;
-        if (!parent->Create(RECT{100, 100, 400, 300})) {
-            delete parent;
-            parent = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        if (parent)
-            parent->DestroyWindow();
-        delete parent;
-        parent = nullptr;
-    }
-
     TempDir folder;
-    static CLoggingParent* parent;
 };
 
 size_t Clicks(const CLoggingParent& parent, UINT id)
@@ -115,7 +97,6 @@ size_t Clicks(const CLoggingParent& parent, UINT id)
 
 }  // namespace
 
-CLoggingParent* SkinButtonTest::parent = nullptr;
 
 TEST_F(SkinButtonTest, KindComesFromTheStyleAndPushButtonsStayUnchecked)
 {
