@@ -167,28 +167,31 @@ CString CWnd::GetWindowText() const
     return text;
 }
 
-bool CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)
+namespace {
+
+// Changes a style word; a frame change (swpFlags) makes the window notice.
+bool ModifyStyleWord(HWND window, int index, DWORD remove, DWORD add, UINT swpFlags)
 {
-    DWORD style = GetStyle();
+    DWORD style = static_cast<DWORD>(::GetWindowLongW(window, index));
     DWORD newStyle = (style & ~remove) | add;
     if (style == newStyle)
         return false;
-    ::SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>(newStyle));
+    ::SetWindowLongW(window, index, static_cast<LONG>(newStyle));
     if (swpFlags)
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+        ::SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
     return true;
+}
+
+}  // namespace
+
+bool CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)
+{
+    return ModifyStyleWord(m_hWnd, GWL_STYLE, remove, add, swpFlags);
 }
 
 bool CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags)
 {
-    DWORD style = GetExStyle();
-    DWORD newStyle = (style & ~remove) | add;
-    if (style == newStyle)
-        return false;
-    ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(newStyle));
-    if (swpFlags)
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
-    return true;
+    return ModifyStyleWord(m_hWnd, GWL_EXSTYLE, remove, add, swpFlags);
 }
 
 const AfxMessageMap* CWnd::GetThisMessageMap()
