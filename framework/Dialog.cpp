@@ -54,7 +54,9 @@ bool CDialog::Create(UINT templateId, CWnd* parent)
 
 INT_PTR CDialog::DoModal()
 {
-    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    // Without a parent the application's main window owns the dialog.
+    CWnd* ownerWnd = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+    HWND owner = ownerWnd && ownerWnd != this ? ownerWnd->m_hWnd : nullptr;
     bool ownerDisabled = false;
     if (owner && ::IsWindowEnabled(owner)) {
         ::EnableWindow(owner, FALSE);
