@@ -120,6 +120,15 @@ private:
     std::vector<std::string> m_requestLines;
 };
 
+// Request lines are ASCII.
+CString AsciiText(const char* text)
+{
+    CString wide;
+    for (; *text; ++text)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(*text));
+    return wide;
+}
+
 // The program's site, noting what the control asks of it.
 class CSpySite : public CCustomControlSite {
 public:
@@ -143,7 +152,7 @@ public:
 
 class CBrowserDlg : public CDialog {
 public:
-    CBrowserDlg() : CDialog(IDD_POPUP_DIALOG) {}
+    explicit CBrowserDlg(UINT templateId) : CDialog(templateId) {}
     CWebBrowser2 m_browser;
 
 protected:
@@ -160,9 +169,15 @@ TEST(RealBrowserControl, IsHostedFromTheTemplateAndItsNavigationReachesTheServer
 
     CLoopbackServer server;
     ASSERT_TRUE(server.Start());
-    {
-        CBrowserDlg dialog;
-        ASSERT_TRUE(dialog.Create(IDD_POPUP_DIALOG));
+    const struct {
+        UINT templateId;
+        const wchar_t* path;
+    } windows[] = {{IDD_POPUP_DIALOG, L"/phoneinfo.asp?Skin=TypeA"}, {IDD_ORVYNMAIN_DIALOG, L"/main.asp?Skin=TypeC"}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.templateId);
+        CSpySite::s_bAskedForHostUIHandler = false;
+        CBrowserDlg dialog(window.templateId);
+        ASSERT_TRUE(dialog.Create(window.templateId));
         COleControlSite* site = AfxGetControlSite(dialog.m_browser.m_hWnd);
         ASSERT_NE(site, nullptr);
         EXPECT_NE(site->GetControlDispatch(), nullptr);
@@ -170,13 +185,14 @@ TEST(RealBrowserControl, IsHostedFromTheTemplateAndItsNavigationReachesTheServer
         // The control's window lives inside the host.
         EXPECT_NE(::GetWindow(dialog.m_browser.m_hWnd, GW_CHILD), nullptr);
 
+        size_t before = server.RequestLines().size();
         CString url;
-        url.Format(L"http://127.0.0.1:%d/phoneinfo.asp?Skin=TypeA", server.Port());
+        url.Format(L"http://127.0.0.1:%d%s", server.Port(), window.path);
         dialog.m_browser.Navigate(url);
-        EXPECT_TRUE(testing_support::PumpUntil([&] { return !server.RequestLines().empty(); }, 20000));
+        EXPECT_TRUE(testing_support::PumpUntil([&] { return server.RequestLines().size() > before; }, 20000));
         std::vector<std::string> lines = server.RequestLines();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0], "GET /phoneinfo.asp?Skin=TypeA HTTP/1.1");
+        ASSERT_GT(lines.size(), before);
+        EXPECT_EQ(AsciiText(lines[before].c_str()), L"GET " + CString(window.path) + L" HTTP/1.1");
         testing_support::PumpMessages();
         dialog.DestroyWindow();
     }
