@@ -1,5 +1,6 @@
 #include "framework/Dialog.h"
 
+#include "framework/OleHost.h"
 #include "framework/WinApp.h"
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
@@ -85,6 +86,8 @@ INT_PTR CDialog::DoModal()
         if (got < 0)
             break;
         if (PreTranslateMessage(&msg))
+            continue;
+        if (AfxPreTranslateControlMessage(&msg))
             continue;
         if (m_hWnd && ::IsDialogMessageW(m_hWnd, &msg))
             continue;

@@ -124,6 +124,13 @@ void COleControlSite::MoveControl(const RECT& rect) noexcept
         m_pInPlaceObject->SetObjectRects(&rect, &rect);
 }
 
+bool COleControlSite::TranslateAccelerator(MSG* msg) noexcept
+{
+    // Hold the object: translating a key may end its activation.
+    CComPtr<IOleInPlaceActiveObject> active = m_pActiveObject;
+    return active && active->TranslateAccelerator(msg) == S_OK;
+}
+
 void COleControlSite::OnEvent(DISPID dispid, DISPPARAMS* params)
 {
     // The container is looked up now: during dialog creation, when the

@@ -57,6 +57,8 @@ public:
     void DestroyControl() noexcept;
     // Keeps the control over the host window's client area.
     void MoveControl(const RECT& rect) noexcept;
+    // Offers a key to the control's active object; true when it took it.
+    bool TranslateAccelerator(MSG* msg) noexcept;
 
     // Borrowed: valid while the control exists.
     IDispatch* GetControlDispatch() const noexcept { return m_pDispatch; }

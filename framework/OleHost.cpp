@@ -101,6 +101,17 @@ COleControlSite* AfxGetControlSite(HWND host) noexcept
     return site && site->GetControlUnknown() ? site : nullptr;
 }
 
+bool AfxPreTranslateControlMessage(MSG* msg)
+{
+    if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
+        return false;
+    for (HWND window = msg->hwnd; window; window = ::GetParent(window)) {
+        if (COleControlSite* site = AfxGetControlSite(window))
+            return site->TranslateAccelerator(msg);
+    }
+    return false;
+}
+
 bool AfxDispatchControlEvent(CWnd* container, UINT controlId, DISPID dispid, DISPPARAMS* params)
 {
     if (!container)

@@ -108,6 +108,12 @@ protected:
         return &map;                                                                        \
     }
 
+// Offers a keyboard message to the hosted control that contains its window,
+// so the control's own keys (Tab within a page, Ctrl+C) work inside dialogs;
+// true when the control took it. Modal loops call it after
+// PreTranslateMessage and before the dialog manager.
+bool AfxPreTranslateControlMessage(MSG* msg);
+
 // Sends an event to the handler that the window's event sink map lists for
 // the control id and dispatch id; false when none does.
 bool AfxDispatchControlEvent(CWnd* container, UINT controlId, DISPID dispid, DISPPARAMS* params);

@@ -88,6 +88,8 @@ HRESULT CFakeWebBrowser::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IOleObject*>(this);
     else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject)
         *object = static_cast<IOleInPlaceObject*>(this);
+    else if (iid == IID_IOleInPlaceActiveObject)
+        *object = static_cast<IOleInPlaceActiveObject*>(this);
     else if (iid == IID_IDispatch)
         *object = static_cast<IDispatch*>(this);
     else if (iid == IID_IConnectionPointContainer)
@@ -142,7 +144,6 @@ HRESULT CFakeWebBrowser::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HW
 
     HWND siteWindow = nullptr;
     inPlaceSite->GetWindow(&siteWindow);
-    CComPtr<IOleInPlaceFrame> frame;
     CComPtr<IOleInPlaceUIWindow> document;
     RECT position{}, clip{};
     OLEINPLACEFRAMEINFO info{sizeof(info)};
@@ -181,11 +182,29 @@ HRESULT CFakeWebBrowser::InPlaceDeactivate()
         ::DestroyWindow(view);
         view = nullptr;
     }
+    if (frame) {
+        frame->SetActiveObject(nullptr, nullptr);
+        frame.Release();
+    }
     if (inPlaceSite) {
         inPlaceSite->OnInPlaceDeactivate();
         inPlaceSite.Release();
     }
     return S_OK;
+}
+
+void CFakeWebBrowser::UIActivate()
+{
+    if (frame)
+        frame->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), nullptr);
+}
+
+HRESULT CFakeWebBrowser::TranslateAccelerator(LPMSG msg)
+{
+    if (msg->message != WM_KEYDOWN)
+        return S_FALSE;
+    keysOffered.push_back(msg->wParam);
+    return msg->wParam == ownAccelerator ? S_OK : S_FALSE;
 }
 
 HRESULT CFakeWebBrowser::SetObjectRects(LPCRECT position, LPCRECT)

@@ -37,7 +37,7 @@ struct RecordedInvoke {
     bool namedPropertyPut;
 };
 
-class CFakeWebBrowser : public IOleObject, public IOleInPlaceObject, public IDispatch,
+class CFakeWebBrowser : public IOleObject, public IOleInPlaceObject, public IOleInPlaceActiveObject, public IDispatch,
                         public IConnectionPointContainer, public IProvideClassInfo2 {
 public:
     CFakeWebBrowser();
@@ -54,6 +54,12 @@ public:
     CComPtr<IDispatch> eventSink;
     HWND view = nullptr;                         // the in-place window
     std::vector<WPARAM> keysSeen;                // WM_KEYDOWN codes the view received
+    std::vector<WPARAM> keysOffered;             // key codes offered to TranslateAccelerator
+    WPARAM ownAccelerator = 'C';                 // the one key the control takes itself
+    CComPtr<IOleInPlaceFrame> frame;
+
+    // Becomes the frame's active object, as the real control does on a click.
+    void UIActivate();
 
     long top = 10, width = 200, height = 300;
     DISPID failingDispid = DISPID_UNKNOWN;       // Invoke of this id fails
@@ -97,6 +103,13 @@ public:
     STDMETHODIMP UIDeactivate() override { return S_OK; }
     STDMETHODIMP SetObjectRects(LPCRECT position, LPCRECT clip) override;
     STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
+
+    // IOleInPlaceActiveObject (GetWindow and ContextSensitiveHelp shared above)
+    STDMETHODIMP TranslateAccelerator(LPMSG msg) override;
+    STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
+    STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
 
     // IDispatch
     STDMETHODIMP GetTypeInfoCount(UINT* count) override;

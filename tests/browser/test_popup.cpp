@@ -102,6 +102,28 @@ TEST_F(PhoneInfoPopup, EnterAndEscapeLeaveItOpenAndReachThePageWithCodeZero)
     }
 }
 
+TEST_F(PhoneInfoPopup, TheActiveControlSeesKeysFirstAndKeepsItsOwn)
+{
+    CPopupDlg popup;
+    popup.SetURL(kPhoneInfoUrl);
+    CModalScript script(popup, {[&] {
+                                    CFakeWebBrowser* fake = m_fakes->Last();
+                                    fake->UIActivate();
+                                    ::PostMessageW(fake->view, WM_KEYDOWN, 'C', 0);
+                                    ::PostMessageW(fake->view, WM_KEYDOWN, VK_ESCAPE, 0);
+                                    ::PostMessageW(fake->view, WM_KEYDOWN, 'D', 0);
+                                },
+                                [] {}});
+    EXPECT_EQ(popup.DoModal(), IDCANCEL);
+    EXPECT_EQ(script.StepsRun(), 2u);  // Escape did not end it
+    CFakeWebBrowser* fake = m_fakes->Last();
+    std::vector<WPARAM> offered = {'C', 0, 'D'};
+    EXPECT_EQ(fake->keysOffered, offered);
+    std::vector<WPARAM> reachedTheView = {0, 'D'};  // its own key stayed with the control
+    EXPECT_EQ(fake->keysSeen, reachedTheView);
+    EXPECT_EQ(fake->refs, 0);
+}
+
 TEST_F(PhoneInfoPopup, APlainDialogOnTheTemplateWouldEndOnThoseKeys)
 {
     struct Case {
