@@ -23,7 +23,6 @@ public:
     CImpIDispatch() = default;
     CImpIDispatch(const CImpIDispatch&) = delete;
     CImpIDispatch& operator=(const CImpIDispatch&) = delete;
-    virtual ~CImpIDispatch() = default;
 
     // Only IID_IDispatch is answered; IUnknown included, all else is refused.
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;

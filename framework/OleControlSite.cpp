@@ -14,7 +14,7 @@ COleControlSite::COleControlSite(HWND container) : m_hWndContainer(container)
 
 COleControlSite::~COleControlSite()
 {
-    DestroyControl();
+    // The control is gone by now: it held this site until DestroyControl.
     ::InterlockedDecrement(&g_liveSites);
 }
 

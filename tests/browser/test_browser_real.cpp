@@ -1,6 +1,7 @@
 // The platform's own WebBrowser control (no fake registered): it is created
 // from the template under the program's site, asks that site for the host UI
-// handler, and a navigation reaches a loopback HTTP server run by the test.
+// handler, a navigation reaches a loopback HTTP server run by the test, and
+// the control's BeforeNavigate2 reaches the dialog's event sink map.
 // Under Wine nothing renders, so no document and no DocumentComplete are
 // awaited here. The test runs with Wine's HTML engine switched off for its
 // process (CMakeLists.txt): with no engine the response is never handed to
@@ -154,14 +155,30 @@ class CBrowserDlg : public CDialog {
 public:
     explicit CBrowserDlg(UINT templateId) : CDialog(templateId) {}
     CWebBrowser2 m_browser;
+    std::vector<CString> beforeNavigate;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, IDC_WEB_BROWSER, m_browser); }
+    // BeforeNavigate2(pDisp, URL, ...): the address as the control reports it.
+    void OnBeforeNavigate2(DISPPARAMS* params)
+    {
+        VARIANT* url = AfxEventArg(params, 1);
+        if (url && V_VT(url) == (VT_VARIANT | VT_BYREF) && V_VT(V_VARIANTREF(url)) == VT_BSTR)
+            beforeNavigate.push_back(CString(V_BSTR(V_VARIANTREF(url))));
+        else
+            beforeNavigate.push_back(L"(no address)");
+    }
+
+    DECLARE_EVENTSINK_MAP()
 };
+
+BEGIN_EVENTSINK_MAP(CBrowserDlg, CDialog)
+    ON_EVENT(CBrowserDlg, IDC_WEB_BROWSER, 250, OnBeforeNavigate2)
+END_EVENTSINK_MAP()
 
 }  // namespace
 
-TEST(RealBrowserControl, IsHostedFromTheTemplateAndItsNavigationReachesTheServer)
+TEST(RealBrowserControl, IsHostedFromTheTemplatesNavigatesAndReportsItsEvents)
 {
     theApp.PrepareControlHosting();
     CSpyManager spy;
@@ -193,6 +210,9 @@ TEST(RealBrowserControl, IsHostedFromTheTemplateAndItsNavigationReachesTheServer
         std::vector<std::string> lines = server.RequestLines();
         ASSERT_GT(lines.size(), before);
         EXPECT_EQ(AsciiText(lines[before].c_str()), L"GET " + CString(window.path) + L" HTTP/1.1");
+        // The control's events reach the dialog's event sink map.
+        ASSERT_EQ(dialog.beforeNavigate.size(), 1u);
+        EXPECT_EQ(dialog.beforeNavigate[0], url);
         testing_support::PumpMessages();
         dialog.DestroyWindow();
     }
