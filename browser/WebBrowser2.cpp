@@ -82,24 +82,14 @@ void CWebBrowser2::InvokeHelper(DISPID dispid, WORD flags, VARIANT* args, UINT c
 void CWebBrowser2::Navigate(const wchar_t* url, VARIANT* flags, VARIANT* targetFrameName, VARIANT* postData,
                             VARIANT* headers)
 {
-    BSTR address = ::SysAllocString(url ? url : L"");
-    if (!address)
+    ScopedVariant address;
+    V_BSTR(&address.value) = ::SysAllocString(url ? url : L"");
+    if (!V_BSTR(&address.value))
         AfxThrowMemoryException();
-    VARIANT args[5];
-    ::VariantInit(&args[0]);
-    V_VT(&args[0]) = VT_BSTR;
-    V_BSTR(&args[0]) = address;
-    args[1] = OptionalArg(flags);
-    args[2] = OptionalArg(targetFrameName);
-    args[3] = OptionalArg(postData);
-    args[4] = OptionalArg(headers);
-    try {
-        InvokeHelper(kDispidNavigate, DISPATCH_METHOD, args, 5, nullptr);
-    } catch (...) {
-        ::SysFreeString(address);
-        throw;
-    }
-    ::SysFreeString(address);
+    V_VT(&address.value) = VT_BSTR;
+    VARIANT args[5] = {address.value, OptionalArg(flags), OptionalArg(targetFrameName), OptionalArg(postData),
+                       OptionalArg(headers)};
+    InvokeHelper(kDispidNavigate, DISPATCH_METHOD, args, 5, nullptr);
 }
 
 void CWebBrowser2::Navigate2(VARIANT* url, VARIANT* flags, VARIANT* targetFrameName, VARIANT* postData,

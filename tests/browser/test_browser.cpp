@@ -98,7 +98,7 @@ TEST_F(BrowserHosting, TheControlFindsTheHostUIHandlerOnItsClientSite)
     dialog.DestroyWindow();
 }
 
-TEST_F(BrowserHosting, EveryHostUIHandlerSlotAnswersAsSpecified)
+TEST_F(BrowserHosting, EveryHostUIHandlerSlotGivesItsFixedAnswer)
 {
     CBrowserDlg dialog(IDD_POPUP_DIALOG);
     ASSERT_TRUE(dialog.Create(IDD_POPUP_DIALOG));
