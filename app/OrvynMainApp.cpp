@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "browser/CustomOccManager.h"
+#include "browser/ImpIDispatch.h"
 #include "framework/OleHost.h"
 #include "core/Settings.h"
 #include "crash/CrashFilter.h"
@@ -75,7 +77,7 @@ BOOL COrvynMainApp::InitInstance()
         }
     }
 
-    AfxEnableControlContainer();
+    PrepareControlHosting();
 
     {
         COrvynMainDlg dialog;
@@ -85,6 +87,16 @@ BOOL COrvynMainApp::InitInstance()
         m_pMainWnd = nullptr;
     }
     return FALSE;
+}
+
+void COrvynMainApp::PrepareControlHosting()
+{
+    // Both live until the process ends: hosted controls and their pages may
+    // hold on to them until then.
+    static CCustomOccManager* s_pManager = new CCustomOccManager;
+    AfxEnableControlContainer(s_pManager);
+    if (!m_pDispatch)
+        m_pDispatch = new CImpIDispatch;
 }
 
 bool COrvynMainApp::OnCmdMsg(UINT id)

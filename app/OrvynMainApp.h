@@ -13,6 +13,10 @@ public:
     BOOL InitInstance() override;
     bool OnCmdMsg(UINT id) override;
 
+    // Installs the program's control-container manager and makes the one
+    // external object; done before any window exists.
+    void PrepareControlHosting();
+
     // The external object every hosted page gets; lives as long as the process.
     CImpIDispatch* m_pDispatch = nullptr;
 };

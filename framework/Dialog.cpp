@@ -1,5 +1,6 @@
 #include "framework/Dialog.h"
 
+#include "framework/OleHost.h"
 #include "framework/WinApp.h"
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
@@ -54,7 +55,9 @@ bool CDialog::Create(UINT templateId, CWnd* parent)
 
 INT_PTR CDialog::DoModal()
 {
-    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    // Without a parent the application's main window owns the dialog.
+    CWnd* ownerWnd = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+    HWND owner = ownerWnd && ownerWnd != this ? ownerWnd->m_hWnd : nullptr;
     bool ownerDisabled = false;
     if (owner && ::IsWindowEnabled(owner)) {
         ::EnableWindow(owner, FALSE);
@@ -83,6 +86,8 @@ INT_PTR CDialog::DoModal()
         if (got < 0)
             break;
         if (PreTranslateMessage(&msg))
+            continue;
+        if (AfxPreTranslateControlMessage(&msg))
             continue;
         if (m_hWnd && ::IsDialogMessageW(m_hWnd, &msg))
             continue;

@@ -1,8 +1,9 @@
 // CDialog: dialogs on numbered templates of the module's resources.
 //
 // DoModal runs its own modal loop, so that PreTranslateMessage sees every
-// message first: it disables the owner, creates the dialog, and until
-// EndDialog calls PreTranslateMessage, then IsDialogMessage, then dispatches.
+// message first: it disables the owner (the parent, or else the main window),
+// creates the dialog, and until EndDialog calls PreTranslateMessage, offers
+// keys to a hosted control (OleHost.h), then IsDialogMessage, then dispatches.
 // Controls are bound to member objects in DoDataExchange (DDX_Control), which
 // subclasses them before OnInitDialog's own work.
 #pragma once

@@ -22,6 +22,7 @@
 #include "framework/CString.h"
 
 class CWnd;
+struct AfxEventSinkMap;
 
 using AfxMessageThunk = bool (*)(CWnd* self, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
@@ -147,6 +148,10 @@ public:
     HWND UnsubclassWindow();
 
     virtual BOOL PreTranslateMessage(MSG* msg);
+
+    // Hosted controls' events this window handles (OleHost.h); none by default.
+    static const AfxEventSinkMap* GetThisEventSinkMap();
+    virtual const AfxEventSinkMap* GetEventSinkMap() const;
 
     // Window-procedure entry for this object's messages.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

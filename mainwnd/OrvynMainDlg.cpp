@@ -23,3 +23,11 @@ BOOL COrvynMainDlg::OnInitDialog()
     ModifyStyle(0, WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX);
     return TRUE;
 }
+
+void COrvynMainDlg::CloseExternalWindow()
+{
+    // The popup's own cancel handling; a popup that is not open ignores it.
+    m_popupDlg.OnCancel();
+}
+
+CString COrvynMainDlg::GetPublishInfo() const { return m_strPublisherGroup + L";" + m_strPublisherFlag; }

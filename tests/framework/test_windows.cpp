@@ -6,6 +6,7 @@
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
 #include "framework/OleHost.h"
+#include "framework/WinApp.h"
 #include "res/resource.h"
 #include "tests/support/TestSupport.h"
 
@@ -136,4 +137,34 @@ TEST(Window, ModalLoopDisablesAndRestoresItsOwner)
     EXPECT_TRUE(child.ownerWasDisabled);
     EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
     owner.DestroyWindow();
+}
+
+TEST(Window, ModalDialogWithoutParentIsOwnedByTheMainWindow)
+{
+    AfxEnableControlContainer();
+    struct Child : CDialog {
+        Child() : CDialog(IDD_POPUP_DIALOG) {}
+        HWND owner = reinterpret_cast<HWND>(1);
+        BOOL OnInitDialog() override
+        {
+            owner = ::GetWindow(m_hWnd, GW_OWNER);
+            PostMessage(WM_COMMAND, IDOK);
+            return CDialog::OnInitDialog();
+        }
+    };
+    CWinApp app;
+    CTestPopup mainWindow;
+    ASSERT_TRUE(mainWindow.Create(IDD_POPUP_DIALOG));
+    app.m_pMainWnd = &mainWindow;
+    Child child;
+    EXPECT_EQ(child.DoModal(), IDOK);
+    EXPECT_EQ(child.owner, mainWindow.m_hWnd);
+    EXPECT_TRUE(::IsWindowEnabled(mainWindow.m_hWnd));
+    mainWindow.DestroyWindow();
+
+    // The main window itself, run modally, has no owner.
+    Child main;
+    app.m_pMainWnd = &main;
+    EXPECT_EQ(main.DoModal(), IDOK);
+    EXPECT_EQ(main.owner, nullptr);
 }

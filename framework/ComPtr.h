@@ -1,0 +1,90 @@
+// CComPtr: one owned reference to a COM interface.
+//
+// Construction from a raw pointer adds a reference; Attach takes one over.
+// operator& hands out the address for an out parameter and insists that the
+// pointer is empty, so a reference can never be overwritten and lost.
+#pragma once
+
+#include <unknwn.h>
+
+template <class T>
+class CComPtr {
+public:
+    CComPtr() noexcept = default;
+    CComPtr(T* p) noexcept : m_p(p)  // NOLINT: implicit like the classic one
+    {
+        if (m_p)
+            m_p->AddRef();
+    }
+    CComPtr(const CComPtr& other) noexcept : CComPtr(other.m_p) {}
+    CComPtr(CComPtr&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
+    ~CComPtr() { Release(); }
+
+    CComPtr& operator=(const CComPtr& other) noexcept { return *this = other.m_p; }
+    CComPtr& operator=(CComPtr&& other) noexcept
+    {
+        if (this != &other) {
+            Release();
+            m_p = other.m_p;
+            other.m_p = nullptr;
+        }
+        return *this;
+    }
+    CComPtr& operator=(T* p) noexcept
+    {
+        if (p)
+            p->AddRef();
+        Release();
+        m_p = p;
+        return *this;
+    }
+
+    void Release() noexcept
+    {
+        T* p = m_p;
+        m_p = nullptr;
+        if (p)
+            p->Release();
+    }
+    void Attach(T* p) noexcept
+    {
+        Release();
+        m_p = p;
+    }
+    T* Detach() noexcept
+    {
+        T* p = m_p;
+        m_p = nullptr;
+        return p;
+    }
+
+    // Queries the held object for another interface.
+    template <class Q>
+    HRESULT QueryInterface(Q** out) const noexcept
+    {
+        *out = nullptr;
+        return m_p ? m_p->QueryInterface(__uuidof(Q), reinterpret_cast<void**>(out)) : E_POINTER;
+    }
+
+    T* operator->() const noexcept { return m_p; }
+    operator T*() const noexcept { return m_p; }
+    T** operator&() noexcept
+    {
+        Release();
+        return &m_p;
+    }
+    T* Get() const noexcept { return m_p; }
+
+private:
+    T* m_p = nullptr;
+};
+
+// Queries any interface for another one, as an owned reference.
+template <class Q, class T>
+CComPtr<Q> ComQuery(T* from) noexcept
+{
+    CComPtr<Q> result;
+    if (from)
+        from->QueryInterface(__uuidof(Q), reinterpret_cast<void**>(&result));
+    return result;
+}

@@ -1,0 +1,40 @@
+#include "popup/PopupDlg.h"
+
+#include "res/resource.h"
+
+BEGIN_MESSAGE_MAP(CPopupDlg, CDialog)
+    ON_MESSAGE(WM_CLOSE, OnClose)
+END_MESSAGE_MAP()
+
+CPopupDlg::CPopupDlg(CWnd* parent) : CDialog(IDD_POPUP_DIALOG, parent) {}
+
+CPopupDlg::~CPopupDlg() = default;
+
+void CPopupDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_WEB_BROWSER, m_browser);
+}
+
+BOOL CPopupDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    // Every opening loads the page afresh.
+    m_browser.Navigate(m_strURL);
+    return TRUE;
+}
+
+BOOL CPopupDlg::PreTranslateMessage(MSG* msg)
+{
+    // Neither Enter nor Escape may end the popup: the dialog manager (and the
+    // page) see the key with its code cleared.
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+        msg->wParam = 0;
+    return CDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CPopupDlg::OnClose(WPARAM, LPARAM)
+{
+    OnCancel();
+    return 0;
+}

@@ -1,0 +1,222 @@
+// The phone-information popup with the fake control: its template, the keys
+// it swallows, its ways of ending, and a fresh navigation at every opening.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "browser/ImpIDispatch.h"
+#include "popup/PopupDlg.h"
+#include "res/resource.h"
+#include "tests/browser/BrowserTestSupport.h"
+
+COrvynMainApp theApp;
+
+namespace {
+
+const wchar_t kPhoneInfoUrl[] = L"http://127.0.0.1:18080/phoneinfo.asp";
+
+// Runs one step per timer tick while a modal loop runs; once the steps are
+// done it keeps closing the dialog, so a test can fail but never hang.
+class CModalScript {
+public:
+    CModalScript(CDialog& dialog, std::vector<std::function<void()>> steps) : m_dialog(dialog), m_steps(std::move(steps))
+    {
+        s_pCurrent = this;
+        m_timer = ::SetTimer(nullptr, 0, 40, &Tick);
+    }
+    ~CModalScript()
+    {
+        ::KillTimer(nullptr, m_timer);
+        s_pCurrent = nullptr;
+    }
+    CModalScript(const CModalScript&) = delete;
+    CModalScript& operator=(const CModalScript&) = delete;
+
+    // Steps that ran: a dialog that ended early stops the script.
+    size_t StepsRun() const { return m_next; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        CModalScript* self = s_pCurrent;
+        if (!self || !self->m_dialog.m_hWnd)
+            return;
+        if (self->m_next < self->m_steps.size())
+            self->m_steps[self->m_next++]();
+        else
+            self->m_dialog.PostMessage(WM_CLOSE);
+    }
+
+    static CModalScript* s_pCurrent;
+    CDialog& m_dialog;
+    std::vector<std::function<void()>> m_steps;
+    size_t m_next = 0;
+    UINT_PTR m_timer = 0;
+};
+
+CModalScript* CModalScript::s_pCurrent = nullptr;
+
+bool IsRunning(CDialog& dialog) { return dialog.IsModalLoopRunning() && dialog.IsWindowVisible(); }
+
+// The plain dialog on the same template: what the popup must not do.
+class CPlainDialog : public CDialog {
+public:
+    CPlainDialog() : CDialog(IDD_POPUP_DIALOG) {}
+};
+
+using PhoneInfoPopup = FakeBrowserTest;
+
+}  // namespace
+
+TEST(PhoneInfoTemplate, HasTheStylesSizeAndOneBrowserControl)
+{
+    HRSRC resource = ::FindResourceW(nullptr, MAKEINTRESOURCEW(IDD_POPUP_DIALOG), MAKEINTRESOURCEW(5));
+    ASSERT_NE(resource, nullptr);
+    const BYTE* data = static_cast<const BYTE*>(::LockResource(::LoadResource(nullptr, resource)));
+    ASSERT_NE(data, nullptr);
+    // DLGTEMPLATEEX: version, signature, help id, extended style, style, item count, x, y, cx, cy.
+    auto word = [&](size_t offset) { return *reinterpret_cast<const WORD*>(data + offset); };
+    auto dword = [&](size_t offset) { return *reinterpret_cast<const DWORD*>(data + offset); };
+    ASSERT_EQ(word(0), 1);
+    ASSERT_EQ(word(2), 0xFFFF);
+    EXPECT_EQ(dword(8), 0x88u);
+    EXPECT_EQ(dword(12), 0x80C800C8u);
+    EXPECT_EQ(word(16), 1);
+    EXPECT_EQ(word(22), 169);
+    EXPECT_EQ(word(24), 100);
+}
+
+TEST_F(PhoneInfoPopup, EnterAndEscapeLeaveItOpenAndReachThePageWithCodeZero)
+{
+    for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_ESCAPE)}) {
+        SCOPED_TRACE(key);
+        CPopupDlg popup;
+        popup.SetURL(kPhoneInfoUrl);
+        bool openAfterKey = false;
+        CModalScript script(popup, {[&] { ::PostMessageW(m_fakes->Last()->view, WM_KEYDOWN, key, 0); },
+                                    [&] { openAfterKey = IsRunning(popup); }});
+        EXPECT_EQ(popup.DoModal(), IDCANCEL);  // by WM_CLOSE, after the key
+        EXPECT_TRUE(openAfterKey);
+        std::vector<WPARAM> expected = {0};
+        EXPECT_EQ(m_fakes->Last()->keysSeen, expected);
+    }
+}
+
+TEST_F(PhoneInfoPopup, TheActiveControlSeesKeysFirstAndKeepsItsOwn)
+{
+    CPopupDlg popup;
+    popup.SetURL(kPhoneInfoUrl);
+    CModalScript script(popup, {[&] {
+                                    CFakeWebBrowser* fake = m_fakes->Last();
+                                    fake->UIActivate();
+                                    ::PostMessageW(fake->view, WM_KEYDOWN, 'C', 0);
+                                    ::PostMessageW(fake->view, WM_KEYDOWN, VK_ESCAPE, 0);
+                                    ::PostMessageW(fake->view, WM_KEYDOWN, 'D', 0);
+                                },
+                                [] {}});
+    EXPECT_EQ(popup.DoModal(), IDCANCEL);
+    EXPECT_EQ(script.StepsRun(), 2u);  // Escape did not end it
+    CFakeWebBrowser* fake = m_fakes->Last();
+    std::vector<WPARAM> offered = {'C', 0, 'D'};
+    EXPECT_EQ(fake->keysOffered, offered);
+    std::vector<WPARAM> reachedTheView = {0, 'D'};  // its own key stayed with the control
+    EXPECT_EQ(fake->keysSeen, reachedTheView);
+    EXPECT_EQ(fake->refs, 0);
+}
+
+TEST_F(PhoneInfoPopup, APlainDialogOnTheTemplateWouldEndOnThoseKeys)
+{
+    struct Case {
+        WPARAM key;
+        INT_PTR result;
+    } cases[] = {{VK_RETURN, IDOK}, {VK_ESCAPE, IDCANCEL}};
+    for (const Case& c : cases) {
+        CPlainDialog plain;
+        CModalScript script(plain, {[&] { ::PostMessageW(m_fakes->Last()->view, WM_KEYDOWN, c.key, 0); },
+                                    [] {}});
+        EXPECT_EQ(plain.DoModal(), c.result);
+        EXPECT_EQ(script.StepsRun(), 1u);  // ended by the key, before the next step
+    }
+}
+
+TEST_F(PhoneInfoPopup, ThePageEndsItThroughTheExternalObjectButAReadDoesNot)
+{
+    CTestMainDlg main;
+    theApp.m_pMainWnd = &main;
+    main.m_popupDlg.SetURL(kPhoneInfoUrl);
+    CComPtr<IDispatch> external;
+    DISPID id = 0;
+    bool readGaveTrue = false, openAfterRead = false, endedByCall = false;
+    CModalScript script(main.m_popupDlg,
+                        {[&] {
+                             ASSERT_TRUE(m_fakes->Last()->hostUIHandler);
+                             m_fakes->Last()->hostUIHandler->GetExternal(&external);
+                             ASSERT_TRUE(external);
+                             LPOLESTR name = const_cast<LPOLESTR>(L"DoCloseExternalWindow");
+                             external->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+                             VARIANT result;
+                             ::VariantInit(&result);
+                             DISPPARAMS none{};
+                             external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result,
+                                              nullptr, nullptr);
+                             readGaveTrue = V_VT(&result) == VT_BOOL && V_BOOL(&result) == VARIANT_TRUE;
+                         },
+                         [&] {
+                             openAfterRead = IsRunning(main.m_popupDlg);
+                             DISPPARAMS none{};
+                             external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr,
+                                              nullptr, nullptr);
+                             endedByCall = !main.m_popupDlg.IsModalLoopRunning();
+                         }});
+    EXPECT_EQ(main.m_popupDlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(readGaveTrue);
+    EXPECT_TRUE(openAfterRead);
+    EXPECT_TRUE(endedByCall);
+    external.Release();
+
+    // Closed, the call changes nothing.
+    main.CloseExternalWindow();
+    EXPECT_EQ(main.m_popupDlg.m_hWnd, nullptr);
+}
+
+TEST_F(PhoneInfoPopup, EveryOpeningNavigatesAfreshAndLeavesNoReference)
+{
+    CPopupDlg popup;
+    popup.SetURL(kPhoneInfoUrl);
+    for (int opening = 0; opening < 2; ++opening) {
+        CModalScript script(popup, {});
+        EXPECT_EQ(popup.DoModal(), IDCANCEL);
+    }
+    ASSERT_EQ(m_fakes->Fakes().size(), 2u);
+    for (const auto& fake : m_fakes->Fakes()) {
+        ASSERT_EQ(fake->invokes.size(), 1u);
+        const RecordedInvoke& call = fake->invokes[0];
+        EXPECT_EQ(call.dispid, 104);
+        EXPECT_EQ(call.flags, DISPATCH_METHOD);
+        ASSERT_EQ(call.args.size(), 5u);
+        EXPECT_EQ(call.args[0].text, CString(kPhoneInfoUrl));
+        for (size_t i = 1; i < 5; ++i)
+            EXPECT_EQ(call.args[i].passedType, VT_ERROR);
+        EXPECT_EQ(fake->refs, 0);
+    }
+    EXPECT_EQ(COleControlSite::GetLiveSiteCount(), 0);
+}
+
+TEST_F(PhoneInfoPopup, TheMainWindowOwnsItAndTakesNoInputWhileItRuns)
+{
+    CPlainDialog mainWindow;
+    ASSERT_TRUE(mainWindow.Create(IDD_POPUP_DIALOG));
+    theApp.m_pMainWnd = &mainWindow;
+    CPopupDlg popup;  // no parent, as the main window makes it
+    HWND owner = nullptr;
+    bool mainEnabled = true;
+    CModalScript script(popup, {[&] {
+                            owner = ::GetWindow(popup.m_hWnd, GW_OWNER);
+                            mainEnabled = ::IsWindowEnabled(mainWindow.m_hWnd) != FALSE;
+                        }});
+    EXPECT_EQ(popup.DoModal(), IDCANCEL);
+    EXPECT_EQ(owner, mainWindow.m_hWnd);
+    EXPECT_FALSE(mainEnabled);
+    EXPECT_TRUE(::IsWindowEnabled(mainWindow.m_hWnd));
+    mainWindow.DestroyWindow();
+}
