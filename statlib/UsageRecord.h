@@ -17,10 +17,10 @@ CString CurrentDateText();
 // bytes, percent-encoded, since a single-byte conversion would lose them.
 std::string EncodeFormBody(const CString& form);
 
-// "host" or "host:port"; without a port the HTTP default applies.
+// "host" or "host:port" (the port for local test servers and the demo site).
 struct CServerAddress {
     CString host;
-    INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
+    INTERNET_PORT port = INTERNET_INVALID_PORT_NUMBER;  // 0: the service's default, 80 for HTTP
 };
 CServerAddress SplitServerAddress(const CString& server);
 

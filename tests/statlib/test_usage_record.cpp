@@ -11,23 +11,24 @@ namespace {
 
 TEST(SplitServerAddressTest, TakesAPortSuffixOnlyWhenItIsOne)
 {
+    const INTERNET_PORT kDefaultPort = 0;  // WinINet then connects to 80
     struct Case {
         const wchar_t* server;
         const wchar_t* host;
         INTERNET_PORT port;
     };
     const Case cases[] = {
-        {L"stats.example.com", L"stats.example.com", INTERNET_DEFAULT_HTTP_PORT},
+        {L"stats.example.com", L"stats.example.com", kDefaultPort},
         {L"127.0.0.1:18081", L"127.0.0.1", 18081},
         {L"host:65535", L"host", 65535},
         // Not a port: the whole text goes to name resolution, which refuses it.
-        {L"host:0", L"host:0", INTERNET_DEFAULT_HTTP_PORT},
-        {L"host:65536", L"host:65536", INTERNET_DEFAULT_HTTP_PORT},
-        {L"host:", L"host:", INTERNET_DEFAULT_HTTP_PORT},
-        {L"host:80a", L"host:80a", INTERNET_DEFAULT_HTTP_PORT},
-        {L":80", L":80", INTERNET_DEFAULT_HTTP_PORT},
-        {L"::1", L"::1", INTERNET_DEFAULT_HTTP_PORT},
-        {L"", L"", INTERNET_DEFAULT_HTTP_PORT},
+        {L"host:0", L"host:0", kDefaultPort},
+        {L"host:65536", L"host:65536", kDefaultPort},
+        {L"host:", L"host:", kDefaultPort},
+        {L"host:80a", L"host:80a", kDefaultPort},
+        {L":80", L":80", kDefaultPort},
+        {L"::1", L"::1", kDefaultPort},
+        {L"", L"", kDefaultPort},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.server)));
