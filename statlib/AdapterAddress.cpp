@@ -1,0 +1,112 @@
+#include "statlib/AdapterAddress.h"
+
+#include <windows.h>
+#include <ole2.h>
+#include <wbemdisp.h>
+
+#include "statlib/ComPtr.h"
+
+namespace {
+
+const long kReturnImmediately = 16;  // wbemFlagReturnImmediately
+const long kEthernetAdapterType = 0;  // AdapterTypeID of Ethernet 802.3
+
+// CoInitialize for the thread, undone once on the way out. A thread already
+// in the multithreaded apartment refuses it (RPC_E_CHANGED_MODE); then there is
+// nothing of ours to undo, and undoing it anyway would tear down the caller's COM.
+class CComApartment {
+public:
+    CComApartment() : m_hr(::CoInitialize(nullptr)) {}
+    CComApartment(const CComApartment&) = delete;
+    CComApartment& operator=(const CComApartment&) = delete;
+    ~CComApartment()
+    {
+        if (SUCCEEDED(m_hr))
+            ::CoUninitialize();
+    }
+
+private:
+    HRESULT m_hr;
+};
+
+// One property value of a WMI object; false when any call fails.
+bool ReadProperty(ISWbemPropertySet* properties, const wchar_t* name, CVariant& value)
+{
+    CBstr propertyName(name);
+    ComPtr<ISWbemProperty> property;
+    if (!propertyName || FAILED(properties->Item(propertyName.Get(), 0, property.Receive())) || !property)
+        return false;
+    return SUCCEEDED(property->get_Value(value.Receive()));
+}
+
+// All interface pointers live in here, so they are released before the
+// caller's apartment guard uninitialises COM.
+CString QueryFirstEthernetAddress()
+{
+    ComPtr<IUnknown> created;
+    if (FAILED(::CoCreateInstance(__uuidof(SWbemLocator), nullptr, CLSCTX_ALL, IID_IUnknown,
+                                  created.ReceiveVoid())) || !created)
+        return CString();
+    ::OleRun(created.Get());
+    ComPtr<ISWbemLocator> locator;
+    if (FAILED(created->QueryInterface(__uuidof(ISWbemLocator), locator.ReceiveVoid())) || !locator)
+        return CString();
+
+    CBstr server(L"."), nameSpace(L"root\\cimv2"), empty(L"");
+    ComPtr<ISWbemServices> services;
+    if (FAILED(locator->ConnectServer(server.Get(), nameSpace.Get(), empty.Get(), empty.Get(), empty.Get(),
+                                      empty.Get(), 0, nullptr, services.Receive())) || !services)
+        return CString();
+
+    CBstr query(L"Select * from Win32_NetworkAdapter"), language(L"WQL");
+    ComPtr<ISWbemObjectSet> adapters;
+    if (FAILED(services->ExecQuery(query.Get(), language.Get(), kReturnImmediately, nullptr,
+                                   adapters.Receive())) || !adapters)
+        return CString();
+
+    ComPtr<IUnknown> enumUnknown;
+    ComPtr<IEnumVARIANT> enumerator;
+    if (FAILED(adapters->get__NewEnum(enumUnknown.Receive())) || !enumUnknown
+        || FAILED(enumUnknown->QueryInterface(IID_IEnumVARIANT, enumerator.ReceiveVoid())) || !enumerator)
+        return CString();
+
+    for (;;) {
+        CVariant element;
+        if (enumerator->Next(1, element.Receive(), nullptr) != S_OK)
+            return CString();  // the walk ended without an Ethernet adapter
+
+        const VARIANT* item = element.Get();
+        IUnknown* itemUnknown = V_VT(item) == VT_DISPATCH ? V_DISPATCH(item)
+                              : V_VT(item) == VT_UNKNOWN ? V_UNKNOWN(item) : nullptr;
+        ComPtr<ISWbemObject> adapter;
+        ComPtr<ISWbemPropertySet> properties;
+        if (!itemUnknown || FAILED(itemUnknown->QueryInterface(__uuidof(ISWbemObject), adapter.ReceiveVoid()))
+            || !adapter || FAILED(adapter->get_Properties_(properties.Receive())) || !properties)
+            return CString();
+
+        CVariant adapterType;
+        if (!ReadProperty(properties.Get(), L"AdapterTypeID", adapterType))
+            return CString();
+        // Only a 32-bit integer 0 is Ethernet; null and other types skip the adapter.
+        const VARIANT* typeValue = adapterType.Get();
+        if (V_VT(typeValue) != VT_I4 || V_I4(typeValue) != kEthernetAdapterType)
+            continue;
+
+        // The first Ethernet adapter decides: a null address (it cannot become
+        // a string) ends the lookup empty rather than trying the next one.
+        CVariant address;
+        if (!ReadProperty(properties.Get(), L"MACAddress", address)
+            || FAILED(::VariantChangeType(address.Get(), address.Get(), 0, VT_BSTR)))
+            return CString();
+        const BSTR text = V_BSTR(address.Get());
+        return CString(text, static_cast<int>(::SysStringLen(text)));
+    }
+}
+
+}  // namespace
+
+CString GetAdapterAddress()
+{
+    CComApartment apartment;
+    return QueryFirstEthernetAddress();
+}

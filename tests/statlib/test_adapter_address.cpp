@@ -1,0 +1,277 @@
+// The adapter address lookup, against the management service of the machine
+// (Wine's under test) and against locator stand-ins registered in-process.
+#include <windows.h>
+#include <ole2.h>
+#include <wbemcli.h>
+#include <wbemdisp.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "statlib/AdapterAddress.h"
+#include "statlib/ComPtr.h"
+#include "ProcessUsage.h"
+
+namespace {
+
+// Runs a body on a thread of its own, so each case starts with COM untouched.
+template <class Body>
+void OnFreshThread(Body body)
+{
+    std::thread worker(body);
+    worker.join();
+}
+
+struct AdapterRow {
+    VARTYPE typeVariant;
+    long typeId;
+    std::wstring address;
+};
+
+// The adapters as the service lists them, read through the core WMI
+// interfaces rather than the scripting objects the library uses.
+std::vector<AdapterRow> ListAdaptersThroughCoreInterfaces()
+{
+    std::vector<AdapterRow> rows;
+    ComPtr<IWbemLocator> locator;
+    ComPtr<IWbemServices> services;
+    ComPtr<IEnumWbemClassObject> adapters;
+    CBstr nameSpace(L"ROOT\\CIMV2"), language(L"WQL"), query(L"SELECT * FROM Win32_NetworkAdapter");
+    if (FAILED(::CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
+                                  locator.ReceiveVoid()))
+        || FAILED(locator->ConnectServer(nameSpace.Get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                                         services.Receive()))
+        || FAILED(services->ExecQuery(language.Get(), query.Get(), WBEM_FLAG_FORWARD_ONLY, nullptr,
+                                      adapters.Receive())))
+        return rows;
+    for (int guard = 0; guard < 256; ++guard) {
+        ComPtr<IWbemClassObject> adapter;
+        ULONG returned = 0;
+        if (adapters->Next(5000, 1, adapter.Receive(), &returned) != S_OK || returned != 1)
+            break;
+        CVariant type, address;
+        adapter->Get(L"AdapterTypeID", 0, type.Get(), nullptr, nullptr);
+        adapter->Get(L"MACAddress", 0, address.Get(), nullptr, nullptr);
+        AdapterRow row{V_VT(type.Get()), V_VT(type.Get()) == VT_I4 ? V_I4(type.Get()) : -1, L""};
+        if (V_VT(address.Get()) == VT_BSTR)
+            row.address = V_BSTR(address.Get());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(GetAdapterAddressTest, GivesTheFirstEthernetAdapterOfTheService)
+{
+    std::vector<AdapterRow> rows;
+    CString address;
+    OnFreshThread([&] {
+        ::CoInitialize(nullptr);
+        rows = ListAdaptersThroughCoreInterfaces();
+        ::CoUninitialize();
+        address = GetAdapterAddress();
+    });
+
+    std::wstring expected;
+    for (const AdapterRow& row : rows) {
+        std::wstring line = L"type " + std::to_wstring(row.typeId) + L" vt " + std::to_wstring(row.typeVariant)
+                            + L" address " + row.address;
+        std::printf("  adapter: %ls\n", line.c_str());
+        if (expected.empty() && row.typeVariant == VT_I4 && row.typeId == 0)
+            expected = row.address;
+    }
+    ASSERT_FALSE(expected.empty()) << "the machine lists no Ethernet adapter; nothing to compare";
+    EXPECT_STREQ(address.GetString(), expected.c_str());
+    EXPECT_EQ(address.GetLength(), 17);  // six two-digit groups and five colons
+}
+
+// The lookup balances its COM initialisation on every kind of calling thread.
+TEST(GetAdapterAddressTest, LeavesTheCallersApartmentAsItFoundIt)
+{
+    struct Case {
+        const char* name;
+        DWORD init;  // COINIT_* for the caller, or ~0 for none
+        HRESULT expectedAfter;
+    };
+    const Case cases[] = {
+        {"no COM on the thread", ~0u, CO_E_NOTINITIALIZED},
+        {"single-threaded apartment", COINIT_APARTMENTTHREADED, S_OK},
+        // CoInitialize is refused here; the lookup still runs in the caller's
+        // apartment and must not uninitialise it.
+        {"multithreaded apartment", COINIT_MULTITHREADED, S_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CString address;
+        HRESULT after = E_FAIL;
+        APTTYPE type = APTTYPE_CURRENT, typeAfter = APTTYPE_CURRENT;
+        OnFreshThread([&] {
+            APTTYPEQUALIFIER qualifier;
+            if (c.init != ~0u)
+                ::CoInitializeEx(nullptr, c.init);
+            ::CoGetApartmentType(&type, &qualifier);
+            address = GetAdapterAddress();
+            after = ::CoGetApartmentType(&typeAfter, &qualifier);
+            if (c.init != ~0u)
+                ::CoUninitialize();
+        });
+        EXPECT_EQ(after, c.expectedAfter);
+        if (c.expectedAfter == S_OK) {
+            EXPECT_EQ(typeAfter, type);
+        }
+        EXPECT_FALSE(address.IsEmpty());
+    }
+}
+
+// Every object, string and value of a lookup goes back: a hundred lookups
+// leave the process as they found it.
+TEST(GetAdapterAddressTest, RepeatedLookupsKeepNothing)
+{
+    OnFreshThread([] {
+        for (int i = 0; i < 10; ++i)
+            GetAdapterAddress();
+        const CProcessUsage before = MeasureProcess();
+        for (int i = 0; i < 100; ++i)
+            GetAdapterAddress();
+        const CProcessUsage after = MeasureProcess();
+        EXPECT_EQ(after.handles, before.handles);
+        EXPECT_LE(Growth(before.heapBytes, after.heapBytes), 256);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Stand-ins for the locator, registered for its class in this process.
+
+class CFakeLocator : public ISWbemLocator {
+public:
+    explicit CFakeLocator(bool offersLocator) : m_offersLocator(offersLocator) {}
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        *object = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IDispatch || (m_offersLocator && iid == __uuidof(ISWbemLocator))) {
+            *object = static_cast<ISWbemLocator*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --m_refs; }  // lives on the test's stack
+
+    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+
+    // Records what the lookup asks for and refuses, as a missing namespace does.
+    STDMETHODIMP ConnectServer(BSTR server, BSTR nameSpace, BSTR user, BSTR password, BSTR locale,
+                               BSTR authority, LONG securityFlags, IDispatch* namedValues,
+                               ISWbemServices** services) override
+    {
+        ++m_connects;
+        m_arguments = Text(server) + L"|" + Text(nameSpace) + L"|" + Text(user) + L"|" + Text(password) + L"|"
+                      + Text(locale) + L"|" + Text(authority) + L"|" + std::to_wstring(securityFlags)
+                      + (namedValues ? L"|values" : L"|none");
+        if (services)
+            *services = nullptr;
+        return WBEM_E_INVALID_NAMESPACE;
+    }
+    STDMETHODIMP get_Security_(ISWbemSecurity** security) override
+    {
+        *security = nullptr;
+        return E_NOTIMPL;
+    }
+
+    long m_refs = 0;
+    int m_connects = 0;
+    std::wstring m_arguments;
+
+private:
+    static std::wstring Text(BSTR text) { return text ? std::wstring(text, ::SysStringLen(text)) : L"(null)"; }
+    bool m_offersLocator;
+};
+
+class CFakeLocatorFactory : public IClassFactory {
+public:
+    explicit CFakeLocatorFactory(CFakeLocator* locator) : m_locator(locator) {}
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        *object = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+            *object = static_cast<IClassFactory*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    // Without a locator to hand out, creation fails as for an unregistered class.
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override
+    {
+        *object = nullptr;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        if (!m_locator)
+            return CLASS_E_CLASSNOTAVAILABLE;
+        return m_locator->QueryInterface(iid, object);
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+
+private:
+    CFakeLocator* m_locator;
+};
+
+// Runs the lookup on a fresh thread while the stand-in factory serves the
+// locator class there.
+CString LookUpWithLocatorFactory(IClassFactory* factory)
+{
+    CString address;
+    OnFreshThread([&] {
+        ::CoInitialize(nullptr);
+        DWORD cookie = 0;
+        if (SUCCEEDED(::CoRegisterClassObject(__uuidof(SWbemLocator), factory, CLSCTX_INPROC_SERVER,
+                                              REGCLS_MULTIPLEUSE, &cookie))) {
+            address = GetAdapterAddress();
+            ::CoRevokeClassObject(cookie);
+        } else {
+            address = L"(factory not registered)";
+        }
+        ::CoUninitialize();
+    });
+    return address;
+}
+
+TEST(GetAdapterAddressTest, EmptyWhenTheLocatorCannotBeCreated)
+{
+    CFakeLocatorFactory failingFactory(nullptr);
+    EXPECT_STREQ(LookUpWithLocatorFactory(&failingFactory).GetString(), L"");
+}
+
+TEST(GetAdapterAddressTest, EmptyWhenTheObjectIsNoLocator)
+{
+    CFakeLocator notALocator(false);
+    CFakeLocatorFactory factory(&notALocator);
+    EXPECT_STREQ(LookUpWithLocatorFactory(&factory).GetString(), L"");
+    EXPECT_EQ(notALocator.m_connects, 0);
+    EXPECT_EQ(notALocator.m_refs, 0) << "every reference taken is given back";
+}
+
+TEST(GetAdapterAddressTest, EmptyWhenTheConnectionIsRefused)
+{
+    CFakeLocator locator(true);
+    CFakeLocatorFactory factory(&locator);
+    EXPECT_STREQ(LookUpWithLocatorFactory(&factory).GetString(), L"");
+    EXPECT_EQ(locator.m_connects, 1);
+    EXPECT_EQ(locator.m_arguments, L".|root\\cimv2|||||0|none");
+    EXPECT_EQ(locator.m_refs, 0) << "every reference taken is given back";
+}
+
+}  // namespace
