@@ -6,6 +6,7 @@
 #pragma once
 
 #include <unknwn.h>
+#include <oleauto.h>
 
 template <class T>
 class CComPtr {
@@ -88,3 +89,38 @@ CComPtr<Q> ComQuery(T* from) noexcept
         from->QueryInterface(__uuidof(Q), reinterpret_cast<void**>(&result));
     return result;
 }
+
+// Owns one BSTR.
+class CBstr {
+public:
+    explicit CBstr(const wchar_t* text) : m_bstr(::SysAllocString(text)) {}
+    CBstr(const CBstr&) = delete;
+    CBstr& operator=(const CBstr&) = delete;
+    ~CBstr() { ::SysFreeString(m_bstr); }
+
+    BSTR Get() const { return m_bstr; }
+    explicit operator bool() const { return m_bstr != nullptr; }
+
+private:
+    BSTR m_bstr;
+};
+
+// Owns one VARIANT and whatever it holds.
+class CVariant {
+public:
+    CVariant() { ::VariantInit(&m_value); }
+    CVariant(const CVariant&) = delete;
+    CVariant& operator=(const CVariant&) = delete;
+    ~CVariant() { ::VariantClear(&m_value); }
+
+    VARIANT* Get() { return &m_value; }
+    // For out parameters: clears the current value first.
+    VARIANT* Receive()
+    {
+        ::VariantClear(&m_value);
+        return &m_value;
+    }
+
+private:
+    VARIANT m_value;
+};

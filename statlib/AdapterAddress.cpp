@@ -4,7 +4,7 @@
 #include <ole2.h>
 #include <wbemdisp.h>
 
-#include "statlib/ComPtr.h"
+#include "framework/ComPtr.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ private:
 bool ReadProperty(ISWbemPropertySet* properties, const wchar_t* name, CVariant& value)
 {
     CBstr propertyName(name);
-    ComPtr<ISWbemProperty> property;
-    if (!propertyName || FAILED(properties->Item(propertyName.Get(), 0, property.Receive())) || !property)
+    CComPtr<ISWbemProperty> property;
+    if (!propertyName || FAILED(properties->Item(propertyName.Get(), 0, &property)) || !property)
         return false;
     return SUCCEEDED(property->get_Value(value.Receive()));
 }
@@ -43,31 +43,31 @@ bool ReadProperty(ISWbemPropertySet* properties, const wchar_t* name, CVariant& 
 // caller's apartment guard uninitialises COM.
 CString QueryFirstEthernetAddress()
 {
-    ComPtr<IUnknown> created;
+    CComPtr<IUnknown> created;
     if (FAILED(::CoCreateInstance(__uuidof(SWbemLocator), nullptr, CLSCTX_ALL, IID_IUnknown,
-                                  created.ReceiveVoid())) || !created)
+                                  reinterpret_cast<void**>(&created))) || !created)
         return CString();
     ::OleRun(created.Get());
-    ComPtr<ISWbemLocator> locator;
-    if (FAILED(created->QueryInterface(__uuidof(ISWbemLocator), locator.ReceiveVoid())) || !locator)
+    CComPtr<ISWbemLocator> locator;
+    if (FAILED(created->QueryInterface(__uuidof(ISWbemLocator), reinterpret_cast<void**>(&locator))) || !locator)
         return CString();
 
     CBstr server(L"."), nameSpace(L"root\\cimv2"), empty(L"");
-    ComPtr<ISWbemServices> services;
+    CComPtr<ISWbemServices> services;
     if (FAILED(locator->ConnectServer(server.Get(), nameSpace.Get(), empty.Get(), empty.Get(), empty.Get(),
-                                      empty.Get(), 0, nullptr, services.Receive())) || !services)
+                                      empty.Get(), 0, nullptr, &services)) || !services)
         return CString();
 
     CBstr query(L"Select * from Win32_NetworkAdapter"), language(L"WQL");
-    ComPtr<ISWbemObjectSet> adapters;
+    CComPtr<ISWbemObjectSet> adapters;
     if (FAILED(services->ExecQuery(query.Get(), language.Get(), kReturnImmediately, nullptr,
-                                   adapters.Receive())) || !adapters)
+                                   &adapters)) || !adapters)
         return CString();
 
-    ComPtr<IUnknown> enumUnknown;
-    ComPtr<IEnumVARIANT> enumerator;
-    if (FAILED(adapters->get__NewEnum(enumUnknown.Receive())) || !enumUnknown
-        || FAILED(enumUnknown->QueryInterface(IID_IEnumVARIANT, enumerator.ReceiveVoid())) || !enumerator)
+    CComPtr<IUnknown> enumUnknown;
+    CComPtr<IEnumVARIANT> enumerator;
+    if (FAILED(adapters->get__NewEnum(&enumUnknown)) || !enumUnknown
+        || FAILED(enumUnknown->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&enumerator))) || !enumerator)
         return CString();
 
     for (;;) {
@@ -78,10 +78,10 @@ CString QueryFirstEthernetAddress()
         const VARIANT* item = element.Get();
         IUnknown* itemUnknown = V_VT(item) == VT_DISPATCH ? V_DISPATCH(item)
                               : V_VT(item) == VT_UNKNOWN ? V_UNKNOWN(item) : nullptr;
-        ComPtr<ISWbemObject> adapter;
-        ComPtr<ISWbemPropertySet> properties;
-        if (!itemUnknown || FAILED(itemUnknown->QueryInterface(__uuidof(ISWbemObject), adapter.ReceiveVoid()))
-            || !adapter || FAILED(adapter->get_Properties_(properties.Receive())) || !properties)
+        CComPtr<ISWbemObject> adapter;
+        CComPtr<ISWbemPropertySet> properties;
+        if (!itemUnknown || FAILED(itemUnknown->QueryInterface(__uuidof(ISWbemObject), reinterpret_cast<void**>(&adapter)))
+            || !adapter || FAILED(adapter->get_Properties_(&properties)) || !properties)
             return CString();
 
         CVariant adapterType;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "statlib/AdapterAddress.h"
-#include "statlib/ComPtr.h"
+#include "framework/ComPtr.h"
 #include "ProcessUsage.h"
 
 namespace {
@@ -36,21 +36,21 @@ struct AdapterRow {
 std::vector<AdapterRow> ListAdaptersThroughCoreInterfaces()
 {
     std::vector<AdapterRow> rows;
-    ComPtr<IWbemLocator> locator;
-    ComPtr<IWbemServices> services;
-    ComPtr<IEnumWbemClassObject> adapters;
+    CComPtr<IWbemLocator> locator;
+    CComPtr<IWbemServices> services;
+    CComPtr<IEnumWbemClassObject> adapters;
     CBstr nameSpace(L"ROOT\\CIMV2"), language(L"WQL"), query(L"SELECT * FROM Win32_NetworkAdapter");
     if (FAILED(::CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
-                                  locator.ReceiveVoid()))
+                                  reinterpret_cast<void**>(&locator)))
         || FAILED(locator->ConnectServer(nameSpace.Get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
-                                         services.Receive()))
+                                         &services))
         || FAILED(services->ExecQuery(language.Get(), query.Get(), WBEM_FLAG_FORWARD_ONLY, nullptr,
-                                      adapters.Receive())))
+                                      &adapters)))
         return rows;
     for (int guard = 0; guard < 256; ++guard) {
-        ComPtr<IWbemClassObject> adapter;
+        CComPtr<IWbemClassObject> adapter;
         ULONG returned = 0;
-        if (adapters->Next(5000, 1, adapter.Receive(), &returned) != S_OK || returned != 1)
+        if (adapters->Next(5000, 1, &adapter, &returned) != S_OK || returned != 1)
             break;
         CVariant type, address;
         adapter->Get(L"AdapterTypeID", 0, type.Get(), nullptr, nullptr);
