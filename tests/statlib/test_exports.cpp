@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "LoopbackReceiver.h"
+#include "tests/support/LoopbackReceiver.h"
 #include "ProcessUsage.h"
 #include "framework/CString.h"
 #include "statlib/AdapterAddress.h"

@@ -1,4 +1,4 @@
-#include "LoopbackReceiver.h"
+#include "tests/support/LoopbackReceiver.h"
 
 #include <ws2tcpip.h>
 

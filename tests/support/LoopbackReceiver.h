@@ -1,4 +1,4 @@
-// A stand-in statistics server for the tests: one Winsock thread on
+// A stand-in web or statistics server for the tests: one Winsock thread on
 // 127.0.0.1 (an ephemeral port) that records every raw request and answers
 // with a chosen status, or holds the connection and never answers.
 #pragma once
