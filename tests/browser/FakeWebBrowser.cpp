@@ -48,29 +48,10 @@ RecordedArg Record(const VARIANT& passed)
     return arg;
 }
 
-class CFactory : public IClassFactory {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        g_fakes.push_back(std::make_unique<CFakeWebBrowser>());
-        return g_fakes.back()->QueryInterface(iid, object);
-    }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-} g_factory;
+CFakeClassFactory g_factory([](REFIID iid, void** object) {
+    g_fakes.push_back(std::make_unique<CFakeWebBrowser>());
+    return g_fakes.back()->QueryInterface(iid, object);
+});
 
 }  // namespace
 
@@ -328,20 +309,12 @@ HRESULT CFakeWebBrowser::CPoint::Unadvise(DWORD cookie)
     return S_OK;
 }
 
-CFakeBrowserRegistration::CFakeBrowserRegistration()
+CFakeBrowserRegistration::CFakeBrowserRegistration() : m_registration(kClsidWebBrowser, &g_factory)
 {
     g_fakes.clear();
-    if (FAILED(::CoRegisterClassObject(kClsidWebBrowser, &g_factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                       &m_dwCookie)))
-        m_dwCookie = 0;
 }
 
-CFakeBrowserRegistration::~CFakeBrowserRegistration()
-{
-    if (m_dwCookie)
-        ::CoRevokeClassObject(m_dwCookie);
-    g_fakes.clear();
-}
+CFakeBrowserRegistration::~CFakeBrowserRegistration() { g_fakes.clear(); }
 
 const std::vector<std::unique_ptr<CFakeWebBrowser>>& CFakeBrowserRegistration::Fakes() const { return g_fakes; }
 

@@ -5,6 +5,8 @@
 // and can fire DWebBrowserEvents2 events at the container's sink.
 #pragma once
 
+#include "tests/support/FakeClassFactory.h"
+
 #include <windows.h>
 #include <mshtmhst.h>
 #include <ocidl.h>
@@ -154,10 +156,10 @@ public:
     CFakeBrowserRegistration(const CFakeBrowserRegistration&) = delete;
     CFakeBrowserRegistration& operator=(const CFakeBrowserRegistration&) = delete;
 
-    bool Registered() const { return m_dwCookie != 0; }
+    bool Registered() const { return m_registration.IsRegistered(); }
     const std::vector<std::unique_ptr<CFakeWebBrowser>>& Fakes() const;
     CFakeWebBrowser* Last() const;
 
 private:
-    DWORD m_dwCookie = 0;
+    CScopedClassRegistration m_registration;
 };

@@ -13,6 +13,7 @@
 
 #include "statlib/AdapterAddress.h"
 #include "framework/ComPtr.h"
+#include "tests/support/FakeClassFactory.h"
 #include "ProcessUsage.h"
 
 namespace {
@@ -197,37 +198,13 @@ private:
     bool m_offersLocator;
 };
 
-class CFakeLocatorFactory : public IClassFactory {
-public:
-    explicit CFakeLocatorFactory(CFakeLocator* locator) : m_locator(locator) {}
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        *object = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    // Without a locator to hand out, creation fails as for an unregistered class.
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        if (!m_locator)
-            return CLASS_E_CLASSNOTAVAILABLE;
-        return m_locator->QueryInterface(iid, object);
-    }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-
-private:
-    CFakeLocator* m_locator;
-};
+// Hands out the locator; without one, creation fails as for an unregistered class.
+CFakeClassFactory::Creator LocatorCreator(CFakeLocator* locator)
+{
+    return [locator](REFIID iid, void** object) {
+        return locator ? locator->QueryInterface(iid, object) : CLASS_E_CLASSNOTAVAILABLE;
+    };
+}
 
 // Runs the lookup on a fresh thread while the stand-in factory serves the
 // locator class there.
@@ -236,13 +213,9 @@ CString LookUpWithLocatorFactory(IClassFactory* factory)
     CString address;
     OnFreshThread([&] {
         ::CoInitialize(nullptr);
-        DWORD cookie = 0;
-        if (SUCCEEDED(::CoRegisterClassObject(__uuidof(SWbemLocator), factory, CLSCTX_INPROC_SERVER,
-                                              REGCLS_MULTIPLEUSE, &cookie))) {
-            address = GetAdapterAddress();
-            ::CoRevokeClassObject(cookie);
-        } else {
-            address = L"(factory not registered)";
+        {
+            CScopedClassRegistration registration(__uuidof(SWbemLocator), factory);
+            address = registration.IsRegistered() ? GetAdapterAddress() : CString(L"(factory not registered)");
         }
         ::CoUninitialize();
     });
@@ -251,14 +224,14 @@ CString LookUpWithLocatorFactory(IClassFactory* factory)
 
 TEST(GetAdapterAddressTest, EmptyWhenTheLocatorCannotBeCreated)
 {
-    CFakeLocatorFactory failingFactory(nullptr);
+    CFakeClassFactory failingFactory(LocatorCreator(nullptr));
     EXPECT_STREQ(LookUpWithLocatorFactory(&failingFactory).GetString(), L"");
 }
 
 TEST(GetAdapterAddressTest, EmptyWhenTheObjectIsNoLocator)
 {
     CFakeLocator notALocator(false);
-    CFakeLocatorFactory factory(&notALocator);
+    CFakeClassFactory factory(LocatorCreator(&notALocator));
     EXPECT_STREQ(LookUpWithLocatorFactory(&factory).GetString(), L"");
     EXPECT_EQ(notALocator.m_connects, 0);
     EXPECT_EQ(notALocator.m_refs, 0) << "every reference taken is given back";
@@ -267,7 +240,7 @@ TEST(GetAdapterAddressTest, EmptyWhenTheObjectIsNoLocator)
 TEST(GetAdapterAddressTest, EmptyWhenTheConnectionIsRefused)
 {
     CFakeLocator locator(true);
-    CFakeLocatorFactory factory(&locator);
+    CFakeClassFactory factory(LocatorCreator(&locator));
     EXPECT_STREQ(LookUpWithLocatorFactory(&factory).GetString(), L"");
     EXPECT_EQ(locator.m_connects, 1);
     EXPECT_EQ(locator.m_arguments, L".|root\\cimv2|||||0|none");
