@@ -3,6 +3,7 @@
 ensure_deps() {
     local need=()
     command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-posix)
+    command -v i686-w64-mingw32-g++-win32 >/dev/null || need+=(g++-mingw-w64-i686-win32)
     command -v i686-w64-mingw32-windres   >/dev/null || need+=(binutils-mingw-w64-i686)
     command -v cmake   >/dev/null || need+=(cmake)
     command -v Xvfb    >/dev/null || need+=(xvfb)

@@ -7,6 +7,7 @@
 // process (CMakeLists.txt): with no engine the response is never handed to
 // it, so no prompt for the engine's add-on can appear and block the thread.
 #include <gtest/gtest.h>
+#include <winsock2.h>  // before windows.h, for the loopback receiver
 
 #include <string>
 

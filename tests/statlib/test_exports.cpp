@@ -428,9 +428,10 @@ TEST(StatLibraryLeakTest, TwoHundredReportsLeaveHandlesAndHeapFlat)
     EXPECT_EQ(receiver.Requests().size(), static_cast<size_t>(2 * warmUp + references + reports));
 
     // The runtime's exception pool (19 KB) goes back at unload; what stays is
-    // the thread bookkeeping of the static runtime's copy in the library.
+    // the semaphore that the static runtime's unwinder makes for its frame
+    // table at every load.
     EXPECT_LE(heapPerLoad, 1024);
-    EXPECT_LE(handlesPerLoad, 2);
+    EXPECT_LE(handlesPerLoad, 1);
     EXPECT_LE(posted.handles, loaded.handles + 5);
     // One handle or one record's strings kept per report would show 180 times over.
     EXPECT_LE(reported.handles - posted.handles, handlesPerLoad * reports + 5);
