@@ -49,7 +49,8 @@ int AddLog(const CString& accessCode, const CString& server, const CString& obje
            const CString& publisherGroup, const CString& publisherFlag, const CString& action,
            const CString& fireDate, const CString& loginId)
 {
-    if (accessCode != kAccessCode)
+    // The length too: a text with a zero after the code is not the code.
+    if (accessCode.GetLength() != static_cast<int>(std::wcslen(kAccessCode)) || accessCode != kAccessCode)
         return 0;
 
     // The date and random texts go out in clear beside their checksum, so the

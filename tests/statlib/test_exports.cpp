@@ -246,8 +246,9 @@ TEST_F(StatLibraryTest, NothingSentGivesZero)
 TEST_F(StatLibraryTest, WrongAccessCodeIsRefusedWithoutTraffic)
 {
     CLoopbackReceiver receiver;
-    for (const wchar_t* code : {L"kestr4826", L"KESTR482", L"KESTR4826 ", L""}) {
-        SCOPED_TRACE(Narrow(code));
+    const CString codes[] = {L"kestr4826", L"KESTR482", L"KESTR4826 ", L"", CString(L"KESTR4826\0x", 11)};
+    for (const CString& code : codes) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(code.GetString(), code.GetLength())));
         CRecordArguments arguments;
         arguments.accessCode = code;
         arguments.server = receiver.ServerArgument();
