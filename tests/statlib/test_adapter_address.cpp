@@ -9,11 +9,13 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "statlib/AdapterAddress.h"
 #include "framework/ComPtr.h"
 #include "tests/support/FakeClassFactory.h"
+#include "FakeWmiService.h"
 #include "ProcessUsage.h"
 
 namespace {
@@ -170,7 +172,8 @@ public:
         return E_NOTIMPL;
     }
 
-    // Records what the lookup asks for and refuses, as a missing namespace does.
+    // Records what the lookup asks for; without services it refuses, as a
+    // missing namespace does.
     STDMETHODIMP ConnectServer(BSTR server, BSTR nameSpace, BSTR user, BSTR password, BSTR locale,
                                BSTR authority, LONG securityFlags, IDispatch* namedValues,
                                ISWbemServices** services) override
@@ -179,9 +182,12 @@ public:
         m_arguments = Text(server) + L"|" + Text(nameSpace) + L"|" + Text(user) + L"|" + Text(password) + L"|"
                       + Text(locale) + L"|" + Text(authority) + L"|" + std::to_wstring(securityFlags)
                       + (namedValues ? L"|values" : L"|none");
-        if (services)
-            *services = nullptr;
-        return WBEM_E_INVALID_NAMESPACE;
+        *services = nullptr;
+        if (!m_services)
+            return WBEM_E_INVALID_NAMESPACE;
+        m_services->AddRef();
+        *services = m_services;
+        return S_OK;
     }
     STDMETHODIMP get_Security_(ISWbemSecurity** security) override
     {
@@ -192,6 +198,7 @@ public:
     long m_refs = 0;
     int m_connects = 0;
     std::wstring m_arguments;
+    ISWbemServices* m_services = nullptr;
 
 private:
     static std::wstring Text(BSTR text) { return text ? std::wstring(text, ::SysStringLen(text)) : L"(null)"; }
@@ -245,6 +252,71 @@ TEST(GetAdapterAddressTest, EmptyWhenTheConnectionIsRefused)
     EXPECT_EQ(locator.m_connects, 1);
     EXPECT_EQ(locator.m_arguments, L".|root\\cimv2|||||0|none");
     EXPECT_EQ(locator.m_refs, 0) << "every reference taken is given back";
+}
+
+// The walk over the adapters, on a service whose list the test chooses.
+TEST(GetAdapterAddressTest, TakesTheFirstAdapterWithTypeIdZero)
+{
+    struct Value {
+        VARTYPE type;
+        long number;
+        const wchar_t* text;
+    };
+    const Value kNull{VT_NULL, 0, nullptr};
+    const auto I4 = [](long number) { return Value{VT_I4, number, nullptr}; };
+    const auto Text = [](const wchar_t* text) { return Value{VT_BSTR, 0, text}; };
+    const long kWireless = 9;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Value, Value>> adapters;  // type id, address
+        const wchar_t* expected;
+        int adaptersLookedAt;
+    };
+    const Case cases[] = {
+        {"no adapters", {}, L"", 0},
+        {"only wireless adapters", {{I4(kWireless), Text(L"00:11:22:33:44:55")}, {I4(kWireless), Text(L"X")}}, L"", 2},
+        {"two Ethernet adapters (a virtual one first): the first, as listed",
+         {{I4(0), Text(L"02:00:4c:4f:4f:50")}, {I4(0), Text(L"00:1A:2B:3C:4D:5E")}}, L"02:00:4c:4f:4f:50", 1},
+        {"wireless first, then Ethernet", {{I4(kWireless), Text(L"A")}, {I4(0), Text(L"00:1A:2B:3C:4D:5E")}},
+         L"00:1A:2B:3C:4D:5E", 2},
+        {"a null type id, or a zero that is no 32-bit integer, is skipped",
+         {{kNull, Text(L"A")}, {Value{VT_I2, 0, nullptr}, Text(L"B")}, {Text(L"0"), Text(L"C")}, {I4(0), Text(L"D")}},
+         L"D", 4},
+        {"a null address of the first Ethernet adapter ends the walk empty",
+         {{I4(0), kNull}, {I4(0), Text(L"00:1A:2B:3C:4D:5E")}}, L"", 1},
+        {"an address that is no string is converted", {{I4(0), I4(1234)}}, L"1234", 1},
+    };
+    const auto ToVariant = [](const Value& value, CVariant& variant) {
+        V_VT(variant.Get()) = value.type;
+        if (value.type == VT_BSTR)
+            V_BSTR(variant.Get()) = ::SysAllocString(value.text);
+        else if (value.type == VT_I2)
+            V_I2(variant.Get()) = static_cast<SHORT>(value.number);
+        else if (value.type == VT_I4)
+            V_I4(variant.Get()) = value.number;
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeServices services;
+        for (const auto& adapter : c.adapters) {
+            CVariant typeId, address;
+            ToVariant(adapter.first, typeId);
+            ToVariant(adapter.second, address);
+            services.m_adapters.Add(*typeId.Get(), *address.Get());
+        }
+        CFakeLocator locator(true);
+        locator.m_services = &services;
+        CFakeClassFactory factory(LocatorCreator(&locator));
+
+        EXPECT_STREQ(LookUpWithLocatorFactory(&factory).GetString(), c.expected);
+        EXPECT_EQ(services.m_query, L"Select * from Win32_NetworkAdapter|WQL|16|none");
+        int lookedAt = 0;
+        for (const CFakeAdapter& adapter : services.m_adapters.m_adapters)
+            lookedAt += adapter.m_propertyReads;
+        EXPECT_EQ(lookedAt, c.adaptersLookedAt) << "adapters after the first accepted one are not looked at";
+        EXPECT_EQ(locator.m_refs + services.References(), 0) << "every reference taken is given back";
+    }
 }
 
 }  // namespace
