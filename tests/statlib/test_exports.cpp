@@ -306,8 +306,17 @@ TEST_F(StatLibraryTest, SetRegistryKeyStoresBothValuesWithTheirTerminators)
     };
     const auto setRegistryKey = m_library.Export<SetRegistryKeyFn>("Dll_SetRegistryKey");
     ASSERT_NE(setRegistryKey, nullptr);
+    // Removes what a case wrote, also when one of its assertions ends it early.
+    struct CWrittenValues {
+        ~CWrittenValues()
+        {
+            testing_support::DeleteRegValue(HKEY_CURRENT_USER, L"SOFTWARE\\Tindervale", L"PGroup");
+            testing_support::DeleteRegValue(HKEY_CURRENT_USER, L"SOFTWARE\\Tindervale", L"PFlag");
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        CWrittenValues cleanUp;
         EXPECT_EQ(setRegistryKey(c.group, c.flag), 1);
         for (const auto& value : {std::make_pair(L"PGroup", c.group), std::make_pair(L"PFlag", c.flag)}) {
             wchar_t data[64] = {};
@@ -319,8 +328,6 @@ TEST_F(StatLibraryTest, SetRegistryKeyStoresBothValuesWithTheirTerminators)
             EXPECT_EQ(bytes, (std::wcslen(value.second) + 1) * sizeof(wchar_t));
             EXPECT_STREQ(data, value.second);
         }
-        testing_support::DeleteRegValue(HKEY_CURRENT_USER, L"SOFTWARE\\Tindervale", L"PGroup");
-        testing_support::DeleteRegValue(HKEY_CURRENT_USER, L"SOFTWARE\\Tindervale", L"PFlag");
     }
 }
 
