@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChecksumBlock.h"
 #include "statlib/Checksum.h"
 #include "statlib/UsageRandom.h"
 
@@ -45,6 +46,41 @@ TEST(MakeChecksumTextTest, LongestPlaintextOfARecordStillFitsOneBlock)
     const std::unique_ptr<wchar_t[]> shorter(MakeChecksumText(L"2009-12-313276"));
     EXPECT_EQ(std::wcslen(full.get()), 32u);
     EXPECT_STRNE(full.get(), shorter.get());
+}
+
+// The text becomes bytes in the calling thread's code page, and the block is
+// its first 16 bytes, not characters.
+TEST(MakeChecksumTextTest, ConvertsWithTheCallingThreadsCodePage)
+{
+    const LCID kKorean = MAKELCID(MAKELANGID(LANG_KOREAN, SUBLANG_KOREAN), SORT_DEFAULT);
+    const LCID kEnglish = MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
+    const std::string kStart949 = "\xBD\xC3\xC0\xDB";  // "시작" in code page 949
+    struct Case {
+        const char* name;
+        LCID threadLocale;
+        const wchar_t* text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"Hangul in code page 949", kKorean, L"\xC2DC\xC791", kStart949},
+        {"a cut through a double-byte character keeps its first byte", kKorean,
+         L"A\xC2DC\xC791\xC2DC\xC791\xC2DC\xC791\xC2DC\xC791", "A" + kStart949 + kStart949 + kStart949 + "\xBD\xC3\xC0"},
+        {"Hangul has no bytes in code page 1252", kEnglish, L"\xC2DC\xC791", "??"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring checksum;
+        BOOL localeSet = FALSE;
+        std::thread caller([&] {  // the thread's locale dies with the thread
+            localeSet = ::SetThreadLocale(c.threadLocale);
+            const std::unique_ptr<wchar_t[]> text(MakeChecksumText(c.text));
+            checksum = text.get();
+        });
+        caller.join();
+        ASSERT_TRUE(localeSet);
+        const std::string expected = ChecksumHexOfAnsiText(c.bytes);
+        EXPECT_EQ(checksum, std::wstring(expected.begin(), expected.end()));
+    }
 }
 
 // The generator the record's random text comes from.
