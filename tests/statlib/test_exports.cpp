@@ -34,8 +34,6 @@ using FreeTextFn = void(__cdecl*)(wchar_t*);
 
 const wchar_t kAccessCode[] = L"KESTR4826";
 const wchar_t kObjectName[] = L"OrvynStat/OrvynLog.aspx";
-const char* const kExportNames[] = {"Dll_AddLog", "Dll_GetDate", "Dll_GetRandom", "Dll_SetEncryption",
-                                    "Dll_SetRegistryKey", "Dll_test", "Dll_FreeText"};
 
 // The library, loaded for one test as the main program loads it for one report.
 class CStatLibrary {
@@ -124,8 +122,6 @@ TEST_F(StatLibraryTest, ExportsResolveByNameAndByTheirOrdinals)
         ASSERT_NE(named, nullptr);
         EXPECT_EQ(::GetProcAddress(m_library.Module(), MAKEINTRESOURCEA(ordinal)), named);
     }
-    for (const char* name : kExportNames)
-        EXPECT_NE(::GetProcAddress(m_library.Module(), name), nullptr) << name;
 }
 
 TEST_F(StatLibraryTest, PostsOneRecordWithTheChecksumTripleAndAdapterAddress)
