@@ -228,7 +228,9 @@ TEST_F(StatLibraryTest, NothingSentGivesZero)
     };
     const Case cases[] = {
         {"connection refused", refused},
-        {"host does not resolve", L"nonexistent.invalid"},
+        // A label over 63 characters is no host name: the resolver refuses it
+        // here, without asking any name server.
+        {"host does not resolve", L"x234567890123456789012345678901234567890123456789012345678901234567890.invalid"},
         {"empty host", L""},
     };
     for (const Case& c : cases) {
