@@ -334,6 +334,16 @@ TEST_F(SkinButtonTest, MaskShapesTheWindow)
     EXPECT_TRUE(::EqualRgn(after, expected));
 }
 
+TEST_F(SkinButtonTest, MaskBeforeTheWindowExistsKeepsNoRegion)
+{
+    // No window takes the shape, so none is kept (or left to leak).
+    ASSERT_TRUE(WriteSolidBmp(Picture(L"mask.bmp"), 9, 7, kBlack));
+    CxSkinButton button;
+    button.SetSkin(Picture(L"normal.bmp"), CString(), CString(), CString(), CString(), Picture(L"mask.bmp"), 0, 0, 0);
+    EXPECT_FALSE(button.GetMaskBitmap().IsNull());
+    EXPECT_EQ(button.GetClipRegion(), nullptr);
+}
+
 TEST_F(SkinButtonTest, OverPictureShowsAfterAMoveUntilTheButtonGoesDown)
 {
     auto button = MakeButton(BS_PUSHBUTTON, 900);
