@@ -321,3 +321,38 @@ TEST_F(SliderTest, FocusRectangleFollowsTheFocus)
     ::SetFocus(parent->m_hWnd);
     EXPECT_EQ(edgeMarks(), 0);
 }
+
+TEST_F(SliderTest, PressAloneShowsTheHandCursor)
+{
+    MakeStandardSlider();
+    HWND window = slider->m_hWnd;
+    const LONG_PTR before = ::GetClassLongPtrW(window, GCLP_HCURSOR);
+    ::SetClassLongPtrW(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(::LoadCursorW(nullptr, IDC_ARROW)));
+    Send(WM_LBUTTONDOWN, 50, MK_LBUTTON);
+    EXPECT_EQ(::GetClassLongPtrW(window, GCLP_HCURSOR), reinterpret_cast<LONG_PTR>(::LoadCursorW(nullptr, IDC_HAND)));
+    Send(WM_LBUTTONUP, 50);
+    ::SetClassLongPtrW(window, GCLP_HCURSOR, before);
+}
+
+TEST_F(SliderTest, ThumbThatFailedToLoadIsNotDrawnEvenWhileDragged)
+{
+    ASSERT_TRUE(WriteSolidBmp(Picture(L"dragged.bmp"), 10, 20, kActive));
+    ASSERT_TRUE(testing_support::WriteTextFile(Picture(L"broken.bmp"), "BM this is no bitmap"));
+    MakeSlider();
+    ASSERT_TRUE(slider->LoadChannelImages(Picture(L"channel.bmp"), CString()));
+    ASSERT_TRUE(slider->LoadThumbImages(Picture(L"thumb.bmp"), Picture(L"dragged.bmp")));
+    slider->SetLimits(0, 90);
+    slider->SetPosition(40);
+    Send(WM_LBUTTONDOWN, 45, MK_LBUTTON);
+    CPixelCanvas canvas(100, 20, kMagenta);
+    canvas.Render(slider->m_hWnd);
+    EXPECT_EQ(canvas.Pixel(45, 10), kActive);
+
+    EXPECT_FALSE(slider->LoadThumbImages(Picture(L"broken.bmp"), Picture(L"dragged.bmp")));
+    canvas.Render(slider->m_hWnd);
+    EXPECT_EQ(canvas.Pixel(45, 10), kChannel);
+    Send(WM_LBUTTONUP, 45);
+    canvas.Render(slider->m_hWnd);
+    EXPECT_EQ(canvas.Pixel(45, 10), kChannel);
+    Posted();
+}
