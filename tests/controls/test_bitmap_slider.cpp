@@ -6,6 +6,7 @@
 #include "controls/BitmapSlider.h"
 #include "core/ProgramMessages.h"
 #include "tests/controls/ControlsFixtures.h"
+#include "tests/controls/ParentedControlsTest.h"
 #include "tests/support/TestSupport.h"
 
 using controls_fixtures::CLoggingParent;

@@ -9,6 +9,7 @@
 #include "controls/xSkinButton.h"
 #include "core/SkinPaths.h"
 #include "tests/controls/ControlsFixtures.h"
+#include "tests/controls/ParentedControlsTest.h"
 #include "tests/support/TestSupport.h"
 
 using controls_fixtures::CLoggingParent;
