@@ -273,7 +273,7 @@ void CBitmapSlider::Paint(HDC target)
         m_ptThumbBackground.x = -1;
     }
 
-    if (m_bThumb) {
+    if (m_bThumb && !m_bmpThumb.IsNull()) {
         const bool active = m_bThumbActive && m_bDragging;
         const CBitmap& image = active ? m_bmpThumbActive : m_bmpThumb;
         const CBitmap& mask = active ? m_bmpThumbActiveMask : m_bmpThumbMask;
@@ -318,6 +318,12 @@ void CBitmapSlider::Notify(UINT message) const
     ::PostMessageW(GetParent(), message, static_cast<WPARAM>(GetDlgCtrlID()), static_cast<LPARAM>(m_nPos));
 }
 
+// The cursor belongs to the window class: every static gets the hand.
+void CBitmapSlider::ShowHandCursor() const
+{
+    ::SetClassLongPtrW(m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(::LoadCursorW(nullptr, IDC_HAND)));
+}
+
 void CBitmapSlider::TrackPointer(int pointerX)
 {
     if (!HasTravel())
@@ -343,6 +349,8 @@ LRESULT CBitmapSlider::OnLButtonDown(WPARAM, LPARAM lParam)
     const int x = GET_X_LPARAM(lParam);
     const int offset = x - PositionToPixel(m_nPos);
     m_nGrabOffset = std::abs(offset) <= m_nThumbWidth / 2 ? offset : 0;
+    // The press is the first move of the drag.
+    ShowHandCursor();
     TrackPointer(x);
     Invalidate(FALSE);
     return Default();
@@ -350,8 +358,7 @@ LRESULT CBitmapSlider::OnLButtonDown(WPARAM, LPARAM lParam)
 
 LRESULT CBitmapSlider::OnMouseMove(WPARAM, LPARAM lParam)
 {
-    // The cursor belongs to the window class: every static gets the hand.
-    ::SetClassLongPtrW(m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(::LoadCursorW(nullptr, IDC_HAND)));
+    ShowHandCursor();
     if (!m_bDragging)
         return 0;
     TrackPointer(GET_X_LPARAM(lParam));

@@ -64,6 +64,7 @@ protected:
 private:
     void Paint(HDC target);
     void Redraw() const;
+    void ShowHandCursor() const;
     void TrackPointer(int x);
     bool HasTravel() const noexcept;
     void Notify(UINT message) const;

@@ -208,9 +208,12 @@ void CxSkinButton::SetSkin(const CString& normal, const CString& down, const CSt
     if (!mask.IsEmpty()) {
         // A mask that cannot be read leaves the shape and size as they were.
         if (LoadBitmapFile(m_bmpMask, mask)) {
+            // The window owns a region it accepted; one it refused is ours to free.
             if (HRGN region = CreateRegionFromMask(m_bmpMask, RGB(255, 255, 255))) {
-                m_hClipRgn = region;
-                ::SetWindowRgn(m_hWnd, region, TRUE);
+                if (::SetWindowRgn(m_hWnd, region, TRUE))
+                    m_hClipRgn = region;
+                else
+                    ::DeleteObject(region);
             }
             if (m_nDrawMode == DrawNormal) {
                 SIZE size = m_bmpMask.GetSize();

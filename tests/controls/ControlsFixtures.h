@@ -3,8 +3,6 @@
 // rendering a control into a bitmap to read its pixels.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <functional>
@@ -172,31 +170,6 @@ protected:
                 log.push_back(Entry{message, wParam, lParam});
         return CWnd::WindowProc(message, wParam, lParam);
     }
-};
-
-// A test suite whose controls live in one logging parent window. One parent
-// for the suite: destroying a shown top-level window costs Wine a two-second
-// wait on a display without a window manager.
-class ParentedControlsTest : public ::testing::Test {
-public:
-    static void SetUpTestSuite()
-    {
-        parent = new CLoggingParent;
-        if (!parent->Create(RECT{100, 100, 400, 300})) {
-            delete parent;
-            parent = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        if (parent)
-            parent->DestroyWindow();
-        delete parent;
-        parent = nullptr;
-    }
-
-protected:
-    static inline CLoggingParent* parent = nullptr;
 };
 
 }  // namespace controls_fixtures

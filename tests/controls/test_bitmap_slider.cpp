@@ -6,6 +6,7 @@
 #include "controls/BitmapSlider.h"
 #include "core/ProgramMessages.h"
 #include "tests/controls/ControlsFixtures.h"
+#include "tests/controls/ParentedControlsTest.h"
 #include "tests/support/TestSupport.h"
 
 using controls_fixtures::CLoggingParent;
@@ -320,4 +321,103 @@ TEST_F(SliderTest, FocusRectangleFollowsTheFocus)
     slider->ShowFocusRectangle(true);
     ::SetFocus(parent->m_hWnd);
     EXPECT_EQ(edgeMarks(), 0);
+}
+
+TEST_F(SliderTest, PressAloneShowsTheHandCursor)
+{
+    MakeStandardSlider();
+    HWND window = slider->m_hWnd;
+    const LONG_PTR before = ::GetClassLongPtrW(window, GCLP_HCURSOR);
+    ::SetClassLongPtrW(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(::LoadCursorW(nullptr, IDC_ARROW)));
+    Send(WM_LBUTTONDOWN, 50, MK_LBUTTON);
+    EXPECT_EQ(::GetClassLongPtrW(window, GCLP_HCURSOR), reinterpret_cast<LONG_PTR>(::LoadCursorW(nullptr, IDC_HAND)));
+    Send(WM_LBUTTONUP, 50);
+    ::SetClassLongPtrW(window, GCLP_HCURSOR, before);
+}
+
+TEST_F(SliderTest, DragSkipsPositionsThatKeysReach)
+{
+    // 225 steps over 90 pixels of travel: a pixel is worth two or three.
+    MakeStandardSlider();
+    slider->SetLimits(30, 255);
+    slider->SetPosition(30);
+    std::vector<bool> reached(256, false);
+    Send(WM_LBUTTONDOWN, 5, MK_LBUTTON);
+    for (int x = 5; x <= 95; ++x) {
+        Send(WM_MOUSEMOVE, x, MK_LBUTTON);
+        reached[slider->GetPosition()] = true;
+    }
+    Send(WM_LBUTTONUP, 95);
+    EXPECT_TRUE(reached[30]);
+    EXPECT_FALSE(reached[31]);
+    EXPECT_TRUE(reached[32]);
+    EXPECT_TRUE(reached[255]);
+
+    slider->SetPosition(30);
+    slider->SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(slider->GetPosition(), 31);
+    EXPECT_EQ(slider->PositionToPixel(31), 5);
+    Posted();
+}
+
+TEST_F(SliderTest, TransparentChannelLeavesNoOldThumbOrFocusRectangle)
+{
+    // A channel of key colour but for a bar in rows 8 to 11: the rest shows
+    // the picture under the control, which the pass copies from the screen.
+    ASSERT_TRUE(WriteBmp(Picture(L"bar.bmp"), 100, 20,
+                         [](int, int y) { return y >= 8 && y < 12 ? kChannel : kMagenta; }));
+    MakeSlider();
+    ASSERT_TRUE(slider->LoadChannelImages(Picture(L"bar.bmp"), CString(), true, 0xFF000000, 0, 0));
+    ASSERT_TRUE(slider->LoadThumbImages(Picture(L"thumb.bmp"), CString()));
+    slider->SetLimits(0, 90);
+    const COLORREF under = RGB(10, 20, 30);
+    CPixelCanvas canvas(100, 20, under);
+
+    slider->SetPosition(0);
+    canvas.Render(slider->m_hWnd);
+    EXPECT_EQ(canvas.Pixel(5, 2), kThumb);
+    EXPECT_EQ(canvas.Pixel(50, 2), under);
+    EXPECT_EQ(canvas.Pixel(50, 9), kChannel);
+
+    // Moved: the old thumb's place shows what was under it again.
+    slider->SetPosition(90);
+    canvas.Render(slider->m_hWnd);
+    EXPECT_EQ(canvas.Pixel(95, 2), kThumb);
+    EXPECT_EQ(canvas.Pixel(5, 2), under);
+    EXPECT_EQ(canvas.Pixel(5, 9), kChannel);
+
+    // The focus rectangle drawn on the screen is taken away with the focus.
+    slider->SetFocus();
+    canvas.Render(slider->m_hWnd);
+    int marks = 0;
+    for (int x = 12; x < 88; ++x)
+        marks += canvas.Pixel(x, 0) != under;
+    EXPECT_GT(marks, 0);
+    ::SetFocus(parent->m_hWnd);
+    canvas.Render(slider->m_hWnd);
+    for (int x = 12; x < 88; ++x)
+        ASSERT_EQ(canvas.Pixel(x, 0), under) << x;
+}
+
+TEST_F(SliderTest, ThumbThatFailedToLoadIsNotDrawnEvenWhileDragged)
+{
+    ASSERT_TRUE(WriteSolidBmp(Picture(L"dragged.bmp"), 10, 20, kActive));
+    ASSERT_TRUE(testing_support::WriteTextFile(Picture(L"broken.bmp"), "BM this is no bitmap"));
+    MakeSlider();
+    ASSERT_TRUE(slider->LoadChannelImages(Picture(L"channel.bmp"), CString()));
+    ASSERT_TRUE(slider->LoadThumbImages(Picture(L"thumb.bmp"), Picture(L"dragged.bmp")));
+    slider->SetLimits(0, 90);
+    slider->SetPosition(40);
+    Send(WM_LBUTTONDOWN, 45, MK_LBUTTON);
+    CPixelCanvas canvas(100, 20, kMagenta);
+    canvas.Render(slider->m_hWnd);
+    EXPECT_EQ(canvas.Pixel(45, 10), kActive);
+
+    EXPECT_FALSE(slider->LoadThumbImages(Picture(L"broken.bmp"), Picture(L"dragged.bmp")));
+    canvas.Render(slider->m_hWnd);
+    EXPECT_EQ(canvas.Pixel(45, 10), kChannel);
+    Send(WM_LBUTTONUP, 45);
+    canvas.Render(slider->m_hWnd);
+    EXPECT_EQ(canvas.Pixel(45, 10), kChannel);
+    Posted();
 }

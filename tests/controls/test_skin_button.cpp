@@ -9,6 +9,7 @@
 #include "controls/xSkinButton.h"
 #include "core/SkinPaths.h"
 #include "tests/controls/ControlsFixtures.h"
+#include "tests/controls/ParentedControlsTest.h"
 #include "tests/support/TestSupport.h"
 
 using controls_fixtures::CLoggingParent;
@@ -332,6 +333,16 @@ TEST_F(SkinButtonTest, MaskShapesTheWindow)
     CRgn after(::CreateRectRgn(0, 0, 0, 0));
     ASSERT_NE(::GetWindowRgn(button->m_hWnd, after), ERROR);
     EXPECT_TRUE(::EqualRgn(after, expected));
+}
+
+TEST_F(SkinButtonTest, MaskBeforeTheWindowExistsKeepsNoRegion)
+{
+    // No window takes the shape, so none is kept (or left to leak).
+    ASSERT_TRUE(WriteSolidBmp(Picture(L"mask.bmp"), 9, 7, kBlack));
+    CxSkinButton button;
+    button.SetSkin(Picture(L"normal.bmp"), CString(), CString(), CString(), CString(), Picture(L"mask.bmp"), 0, 0, 0);
+    EXPECT_FALSE(button.GetMaskBitmap().IsNull());
+    EXPECT_EQ(button.GetClipRegion(), nullptr);
 }
 
 TEST_F(SkinButtonTest, OverPictureShowsAfterAMoveUntilTheButtonGoesDown)
