@@ -62,6 +62,9 @@ void CWebBrowser2::InvokeHelper(DISPID dispid, WORD flags, VARIANT* args, UINT c
     UINT argError = 0;
     HRESULT hr = control->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &exception, &argError);
     if (FAILED(hr)) {
+        // A control may leave the texts to be filled in on demand.
+        if (hr == DISP_E_EXCEPTION && exception.pfnDeferredFillIn)
+            exception.pfnDeferredFillIn(&exception);
         CString description(exception.bstrDescription);
         ::SysFreeString(exception.bstrSource);
         ::SysFreeString(exception.bstrDescription);

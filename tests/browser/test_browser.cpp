@@ -277,11 +277,16 @@ TEST_F(BrowserHosting, AFailedAutomationCallRaisesTheDispatchException)
     CFakeWebBrowser* fake = m_fakes->Last();
     struct Case {
         HRESULT failure;
+        bool deferred;
         const wchar_t* description;
-    } cases[] = {{E_ACCESSDENIED, L""}, {DISP_E_EXCEPTION, L"refused by the fake"}};
+    } cases[] = {{E_ACCESSDENIED, false, L""},
+                 {DISP_E_EXCEPTION, false, L"refused by the fake"},
+                 {DISP_E_EXCEPTION, true, L"refused by the fake"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.failure << (c.deferred ? " deferred" : ""));
         fake->failingDispid = 208;
         fake->failure = c.failure;
+        fake->deferExceptionText = c.deferred;
         try {
             dialog.m_browser.GetWidth();
             ADD_FAILURE() << "no exception";
