@@ -265,10 +265,12 @@ TEST_F(PhoneInfoPopup, EveryOpeningNavigatesAfreshAndLeavesNoReference)
     EXPECT_EQ(COleControlSite::GetLiveSiteCount(), 0);
 }
 
-TEST_F(PhoneInfoPopup, TheMainWindowOwnsItAndTakesNoInputWhileItRuns)
+TEST_F(PhoneInfoPopup, TheMainWindowOwnsItTakesNoInputWhileItRunsAndIsActiveAgainAfter)
 {
     CPlainDialog mainWindow;
     ASSERT_TRUE(mainWindow.Create(IDD_POPUP_DIALOG));
+    mainWindow.ShowWindow(SW_SHOW);
+    ::SetForegroundWindow(mainWindow.m_hWnd);
     theApp.m_pMainWnd = &mainWindow;
     CPopupDlg popup;  // no parent, as the main window makes it
     HWND owner = nullptr;
@@ -281,5 +283,6 @@ TEST_F(PhoneInfoPopup, TheMainWindowOwnsItAndTakesNoInputWhileItRuns)
     EXPECT_EQ(owner, mainWindow.m_hWnd);
     EXPECT_FALSE(mainEnabled);
     EXPECT_TRUE(::IsWindowEnabled(mainWindow.m_hWnd));
+    EXPECT_EQ(::GetActiveWindow(), mainWindow.m_hWnd);  // activation comes back to it
     mainWindow.DestroyWindow();
 }
