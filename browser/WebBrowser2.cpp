@@ -33,15 +33,6 @@ VARIANT OptionalArg(VARIANT* value)
     return arg;
 }
 
-// Owns a VARIANT result until it is taken.
-struct ScopedVariant {
-    VARIANT value;
-    ScopedVariant() { ::VariantInit(&value); }
-    ~ScopedVariant() { ::VariantClear(&value); }
-    ScopedVariant(const ScopedVariant&) = delete;
-    ScopedVariant& operator=(const ScopedVariant&) = delete;
-};
-
 }  // namespace
 
 bool CWebBrowser2::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -71,6 +62,9 @@ void CWebBrowser2::InvokeHelper(DISPID dispid, WORD flags, VARIANT* args, UINT c
     UINT argError = 0;
     HRESULT hr = control->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &exception, &argError);
     if (FAILED(hr)) {
+        // A control may leave the texts to be filled in on demand.
+        if (hr == DISP_E_EXCEPTION && exception.pfnDeferredFillIn)
+            exception.pfnDeferredFillIn(&exception);
         CString description(exception.bstrDescription);
         ::SysFreeString(exception.bstrSource);
         ::SysFreeString(exception.bstrDescription);
@@ -82,12 +76,12 @@ void CWebBrowser2::InvokeHelper(DISPID dispid, WORD flags, VARIANT* args, UINT c
 void CWebBrowser2::Navigate(const wchar_t* url, VARIANT* flags, VARIANT* targetFrameName, VARIANT* postData,
                             VARIANT* headers)
 {
-    ScopedVariant address;
-    V_BSTR(&address.value) = ::SysAllocString(url ? url : L"");
-    if (!V_BSTR(&address.value))
+    CVariant address;
+    V_BSTR(address.Get()) = ::SysAllocString(url ? url : L"");
+    if (!V_BSTR(address.Get()))
         AfxThrowMemoryException();
-    V_VT(&address.value) = VT_BSTR;
-    VARIANT args[5] = {address.value, OptionalArg(flags), OptionalArg(targetFrameName), OptionalArg(postData),
+    V_VT(address.Get()) = VT_BSTR;
+    VARIANT args[5] = {*address.Get(), OptionalArg(flags), OptionalArg(targetFrameName), OptionalArg(postData),
                        OptionalArg(headers)};
     InvokeHelper(kDispidNavigate, DISPATCH_METHOD, args, 5, nullptr);
 }
@@ -102,22 +96,22 @@ void CWebBrowser2::Navigate2(VARIANT* url, VARIANT* flags, VARIANT* targetFrameN
 
 CComPtr<IDispatch> CWebBrowser2::GetDocument()
 {
-    ScopedVariant result;
-    InvokeHelper(kDispidDocument, DISPATCH_PROPERTYGET, nullptr, 0, &result.value);
+    CVariant result;
+    InvokeHelper(kDispidDocument, DISPATCH_PROPERTYGET, nullptr, 0, result.Get());
     CComPtr<IDispatch> document;
-    if (V_VT(&result.value) == VT_DISPATCH)
-        document = V_DISPATCH(&result.value);
+    if (V_VT(result.Get()) == VT_DISPATCH)
+        document = V_DISPATCH(result.Get());
     return document;
 }
 
 long CWebBrowser2::GetLongProperty(DISPID dispid)
 {
-    ScopedVariant result;
-    InvokeHelper(dispid, DISPATCH_PROPERTYGET, nullptr, 0, &result.value);
-    HRESULT hr = ::VariantChangeType(&result.value, &result.value, 0, VT_I4);
+    CVariant result;
+    InvokeHelper(dispid, DISPATCH_PROPERTYGET, nullptr, 0, result.Get());
+    HRESULT hr = ::VariantChangeType(result.Get(), result.Get(), 0, VT_I4);
     if (FAILED(hr))
         AfxThrowOleDispatchException(hr);
-    return V_I4(&result.value);
+    return V_I4(result.Get());
 }
 
 void CWebBrowser2::SetLongProperty(DISPID dispid, long value)

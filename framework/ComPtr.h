@@ -1,8 +1,8 @@
 // CComPtr: one owned reference to a COM interface.
 //
 // Construction from a raw pointer adds a reference; Attach takes one over.
-// operator& hands out the address for an out parameter and insists that the
-// pointer is empty, so a reference can never be overwritten and lost.
+// operator& hands out the address for an out parameter and releases what the
+// pointer held first, so a reference can never be overwritten and lost.
 #pragma once
 
 #include <unknwn.h>

@@ -58,18 +58,17 @@ INT_PTR CDialog::DoModal()
     // Without a parent the application's main window owns the dialog.
     CWnd* ownerWnd = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     HWND owner = ownerWnd && ownerWnd != this ? ownerWnd->m_hWnd : nullptr;
-    bool ownerDisabled = false;
+    m_hWndDisabledOwner = nullptr;
     if (owner && ::IsWindowEnabled(owner)) {
         ::EnableWindow(owner, FALSE);
-        ownerDisabled = true;
+        m_hWndDisabledOwner = owner;
     }
 
     m_nModalResult = -1;
     m_bInModalLoop = true;
     if (!CreateFromTemplate(owner)) {
         m_bInModalLoop = false;
-        if (ownerDisabled)
-            ::EnableWindow(owner, TRUE);
+        EnableOwner();
         return -1;
     }
     if (m_hWnd && m_bInModalLoop && !(GetStyle() & WS_VISIBLE))
@@ -96,8 +95,9 @@ INT_PTR CDialog::DoModal()
     }
     m_bInModalLoop = false;
 
-    if (ownerDisabled) {
-        ::EnableWindow(owner, TRUE);
+    // Ended some other way than EndDialog (destroyed, or a quit message).
+    if (m_hWndDisabledOwner) {
+        EnableOwner();
         if (m_hWnd && ::GetActiveWindow() == m_hWnd)
             ::SetActiveWindow(owner);
     }
@@ -111,11 +111,22 @@ void CDialog::EndDialog(int result)
     m_nModalResult = result;
     if (m_bInModalLoop) {
         m_bInModalLoop = false;
+        // The owner first: hiding the active dialog then hands activation
+        // back to it instead of to some other program's window.
+        EnableOwner();
         if (m_hWnd)
             ShowWindow(SW_HIDE);
         ::PostMessageW(m_hWnd, WM_NULL, 0, 0);  // wake the loop
     } else if (m_hWnd) {
         ::DestroyWindow(m_hWnd);
+    }
+}
+
+void CDialog::EnableOwner() noexcept
+{
+    if (m_hWndDisabledOwner) {
+        ::EnableWindow(m_hWndDisabledOwner, TRUE);
+        m_hWndDisabledOwner = nullptr;
     }
 }
 

@@ -53,8 +53,11 @@ private:
     friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
     HWND CreateFromTemplate(HWND parent);
 
+    void EnableOwner() noexcept;
+
     bool m_bInModalLoop = false;
     INT_PTR m_nModalResult = -1;
+    HWND m_hWndDisabledOwner = nullptr;  // disabled by DoModal, not yet given back
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,5 +1,7 @@
-// The framework's own exceptions. The program does not catch them: they end
-// in the process's crash filter, as an uncaught exception would.
+// The framework's own exceptions. The program does not catch them. These are
+// C++ exceptions, not structured ones: an uncaught one goes to std::terminate
+// at the throw (the stack still intact), and reaches the process's
+// unhandled-exception filter only if a terminate handler raises it there.
 #pragma once
 
 #include <windows.h>

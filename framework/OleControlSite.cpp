@@ -254,7 +254,8 @@ HRESULT COleControlSite::XEventSink::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || (iid != IID_NULL && iid == m_pSite->m_iidEvents)) {
+    // IUnknown stays the site's: one object, one identity.
+    if (iid == IID_IDispatch || (iid != IID_NULL && iid == m_pSite->m_iidEvents)) {
         *object = static_cast<IDispatch*>(this);
         AddRef();
         return S_OK;

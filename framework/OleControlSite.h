@@ -130,8 +130,8 @@ private:
     };
 
     // The control's events. Its QueryInterface answers the events interface
-    // and IDispatch itself (IDispatch of the site would be ambiguous);
-    // counting is the site's.
+    // and IDispatch itself (IDispatch of the site would be ambiguous); the
+    // rest, IUnknown included, and counting are the site's.
     class XEventSink : public COleInterfacePart<IDispatch> {
     public:
         using COleInterfacePart::COleInterfacePart;

@@ -48,6 +48,13 @@ RecordedArg Record(const VARIANT& passed)
     return arg;
 }
 
+HRESULT CALLBACK FillInException(EXCEPINFO* exception)
+{
+    exception->bstrDescription = ::SysAllocString(L"refused by the fake");
+    exception->pfnDeferredFillIn = nullptr;
+    return S_OK;
+}
+
 CFakeClassFactory g_factory([](REFIID iid, void** object) {
     g_fakes.push_back(std::make_unique<CFakeWebBrowser>());
     return g_fakes.back()->QueryInterface(iid, object);
@@ -214,8 +221,12 @@ HRESULT CFakeWebBrowser::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPAR
     }
     invokes.push_back(call);
     if (dispid == failingDispid) {
-        if (exception && failure == DISP_E_EXCEPTION)
-            exception->bstrDescription = ::SysAllocString(L"refused by the fake");
+        if (exception && failure == DISP_E_EXCEPTION) {
+            if (deferExceptionText)
+                exception->pfnDeferredFillIn = &FillInException;
+            else
+                FillInException(exception);
+        }
         return failure;
     }
 

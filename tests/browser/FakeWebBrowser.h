@@ -66,6 +66,7 @@ public:
     long top = 10, width = 200, height = 300;
     DISPID failingDispid = DISPID_UNKNOWN;       // Invoke of this id fails
     HRESULT failure = E_FAIL;
+    bool deferExceptionText = false;             // DISP_E_EXCEPTION: text only through the fill-in
 
     // Calls the container's event sink; false when none is connected.
     bool Fire(DISPID dispid, std::vector<VARIANT> args = {});

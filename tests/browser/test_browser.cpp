@@ -86,11 +86,15 @@ TEST_F(BrowserHosting, TheControlFindsTheHostUIHandlerOnItsClientSite)
     CFakeWebBrowser* fake = m_fakes->Last();
     ASSERT_TRUE(fake->hostUIHandler);
 
-    // One object: the handler's IUnknown is the site's, and so is its count.
-    CComPtr<IUnknown> fromHandler, fromClientSite;
+    // One object: the handler's and the event sink's IUnknown are the site's,
+    // and so is the handler's count.
+    ASSERT_TRUE(fake->eventSink);
+    CComPtr<IUnknown> fromHandler, fromClientSite, fromEventSink;
     fake->hostUIHandler->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&fromHandler));
     fake->clientSite->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&fromClientSite));
+    fake->eventSink->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&fromEventSink));
     EXPECT_EQ(fromHandler.Get(), fromClientSite.Get());
+    EXPECT_EQ(fromEventSink.Get(), fromClientSite.Get());
     ULONG afterHandlerAddRef = fake->hostUIHandler->AddRef();
     EXPECT_EQ(fake->clientSite->AddRef(), afterHandlerAddRef + 1);
     fake->clientSite->Release();
@@ -273,11 +277,16 @@ TEST_F(BrowserHosting, AFailedAutomationCallRaisesTheDispatchException)
     CFakeWebBrowser* fake = m_fakes->Last();
     struct Case {
         HRESULT failure;
+        bool deferred;
         const wchar_t* description;
-    } cases[] = {{E_ACCESSDENIED, L""}, {DISP_E_EXCEPTION, L"refused by the fake"}};
+    } cases[] = {{E_ACCESSDENIED, false, L""},
+                 {DISP_E_EXCEPTION, false, L"refused by the fake"},
+                 {DISP_E_EXCEPTION, true, L"refused by the fake"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.failure << (c.deferred ? " deferred" : ""));
         fake->failingDispid = 208;
         fake->failure = c.failure;
+        fake->deferExceptionText = c.deferred;
         try {
             dialog.m_browser.GetWidth();
             ADD_FAILURE() << "no exception";

@@ -93,9 +93,13 @@ TEST_F(ExternalObject, InvokeAnswersByIdAndKind)
         bool isTrue;          // expected Boolean true
     } cases[] = {
         {12345, get, L"Wibble", false},     {12345, call, nullptr, false},
-        {12346, get, nullptr, true},        {12347, get, nullptr, true},
-        {12347, call, L"Tindervale", false}, {12348, get, nullptr, true},
-        {12348, call, L";", false},         {4242, get | call, nullptr, false},
+        {12346, get, nullptr, true},        {12346, call, nullptr, false},
+        {12347, get, nullptr, true},        {12347, call, L"Tindervale", false},
+        {12348, get, nullptr, true},        {12348, call, L";", false},
+        {4242, get | call, nullptr, false},
+        // Both bits: the get column, then the call column.
+        {12345, get | call, L"Wibble", false}, {12346, get | call, nullptr, true},
+        {12347, get | call, L"Tindervale", false}, {12348, get | call, L";", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " flags " << c.flags);

@@ -68,22 +68,85 @@ using PhoneInfoPopup = FakeBrowserTest;
 
 }  // namespace
 
-TEST(PhoneInfoTemplate, HasTheStylesSizeAndOneBrowserControl)
+namespace {
+
+// Reads a DLGTEMPLATEEX resource field by field.
+class CTemplateReader {
+public:
+    explicit CTemplateReader(const BYTE* data) : m_pData(data) {}
+    BYTE Byte() { return m_pData[m_offset++]; }
+    WORD Word()
+    {
+        WORD value = *reinterpret_cast<const WORD*>(m_pData + m_offset);
+        m_offset += 2;
+        return value;
+    }
+    DWORD Dword()
+    {
+        DWORD value = *reinterpret_cast<const DWORD*>(m_pData + m_offset);
+        m_offset += 4;
+        return value;
+    }
+    // A text, or an ordinal as "#n".
+    CString Text()
+    {
+        CString text;
+        if (*reinterpret_cast<const WORD*>(m_pData + m_offset) == 0xFFFF) {
+            Word();
+            text.Format(L"#%u", Word());
+            return text;
+        }
+        for (WORD ch = Word(); ch; ch = Word())
+            text += static_cast<wchar_t>(ch);
+        return text;
+    }
+    void AlignToDword() { m_offset = (m_offset + 3) & ~size_t(3); }
+
+private:
+    const BYTE* m_pData;
+    size_t m_offset = 0;
+};
+
+}  // namespace
+
+TEST(PhoneInfoTemplate, HasItsStylesSizeCaptionFontAndOneBrowserControl)
 {
     HRSRC resource = ::FindResourceW(nullptr, MAKEINTRESOURCEW(IDD_POPUP_DIALOG), MAKEINTRESOURCEW(5));
     ASSERT_NE(resource, nullptr);
     const BYTE* data = static_cast<const BYTE*>(::LockResource(::LoadResource(nullptr, resource)));
     ASSERT_NE(data, nullptr);
-    // DLGTEMPLATEEX: version, signature, help id, extended style, style, item count, x, y, cx, cy.
-    auto word = [&](size_t offset) { return *reinterpret_cast<const WORD*>(data + offset); };
-    auto dword = [&](size_t offset) { return *reinterpret_cast<const DWORD*>(data + offset); };
-    ASSERT_EQ(word(0), 1);
-    ASSERT_EQ(word(2), 0xFFFF);
-    EXPECT_EQ(dword(8), 0x88u);
-    EXPECT_EQ(dword(12), 0x80C800C8u);
-    EXPECT_EQ(word(16), 1);
-    EXPECT_EQ(word(22), 169);
-    EXPECT_EQ(word(24), 100);
+    CTemplateReader read(data);
+    ASSERT_EQ(read.Word(), 1);       // version
+    ASSERT_EQ(read.Word(), 0xFFFF);  // extended template
+    read.Dword();                    // help id
+    EXPECT_EQ(read.Dword(), 0x88u);
+    EXPECT_EQ(read.Dword(), 0x80C800C8u);
+    ASSERT_EQ(read.Word(), 1);       // items
+    read.Word();                     // x, y: the default placement over the owner
+    read.Word();
+    EXPECT_EQ(read.Word(), 169);
+    EXPECT_EQ(read.Word(), 100);
+    EXPECT_EQ(read.Text(), CString(L""));  // no menu
+    EXPECT_EQ(read.Text(), CString(L""));  // the dialog class
+    EXPECT_EQ(read.Text(), CString(L"휴대폰 정보"));
+    EXPECT_EQ(read.Word(), 8);       // points
+    read.Word();                     // weight, italic, character set
+    read.Byte();
+    read.Byte();
+    EXPECT_EQ(read.Text(), CString(L"MS Shell Dlg"));
+
+    // The one item, the browser control.
+    read.AlignToDword();
+    read.Dword();  // help id
+    EXPECT_EQ(read.Dword(), 0u);  // extended style
+    EXPECT_EQ(read.Dword(), DWORD(WS_CHILD | WS_VISIBLE | WS_TABSTOP));
+    const WORD placement[] = {read.Word(), read.Word(), read.Word(), read.Word()};
+    const WORD expected[] = {0, 0, 169, 99};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(placement[i], expected[i]) << "field " << i;
+    EXPECT_EQ(read.Dword(), DWORD(IDC_WEB_BROWSER));
+    EXPECT_EQ(read.Text().CompareNoCase(L"AxHost"), 0);  // the resource compiler writes it in capitals
+    EXPECT_EQ(read.Text().CompareNoCase(L"{8856F961-340A-11D0-A96B-00C04FD705A2}"), 0);
 }
 
 TEST_F(PhoneInfoPopup, EnterAndEscapeLeaveItOpenAndReachThePageWithCodeZero)
@@ -202,10 +265,12 @@ TEST_F(PhoneInfoPopup, EveryOpeningNavigatesAfreshAndLeavesNoReference)
     EXPECT_EQ(COleControlSite::GetLiveSiteCount(), 0);
 }
 
-TEST_F(PhoneInfoPopup, TheMainWindowOwnsItAndTakesNoInputWhileItRuns)
+TEST_F(PhoneInfoPopup, TheMainWindowOwnsItTakesNoInputWhileItRunsAndIsActiveAgainAfter)
 {
     CPlainDialog mainWindow;
     ASSERT_TRUE(mainWindow.Create(IDD_POPUP_DIALOG));
+    mainWindow.ShowWindow(SW_SHOW);
+    ::SetForegroundWindow(mainWindow.m_hWnd);
     theApp.m_pMainWnd = &mainWindow;
     CPopupDlg popup;  // no parent, as the main window makes it
     HWND owner = nullptr;
@@ -218,5 +283,6 @@ TEST_F(PhoneInfoPopup, TheMainWindowOwnsItAndTakesNoInputWhileItRuns)
     EXPECT_EQ(owner, mainWindow.m_hWnd);
     EXPECT_FALSE(mainEnabled);
     EXPECT_TRUE(::IsWindowEnabled(mainWindow.m_hWnd));
+    EXPECT_EQ(::GetActiveWindow(), mainWindow.m_hWnd);  // activation comes back to it
     mainWindow.DestroyWindow();
 }
