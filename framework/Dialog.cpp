@@ -3,6 +3,8 @@
 #include "framework/OleHost.h"
 #include "framework/WinApp.h"
 
+#include <utility>
+
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 {
     if (!control.m_hWnd)
@@ -58,18 +60,16 @@ INT_PTR CDialog::DoModal()
     // Without a parent the application's main window owns the dialog.
     CWnd* ownerWnd = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     HWND owner = ownerWnd && ownerWnd != this ? ownerWnd->m_hWnd : nullptr;
-    bool ownerDisabled = false;
     if (owner && ::IsWindowEnabled(owner)) {
         ::EnableWindow(owner, FALSE);
-        ownerDisabled = true;
+        m_hWndDisabledOwner = owner;
     }
 
     m_nModalResult = -1;
     m_bInModalLoop = true;
     if (!CreateFromTemplate(owner)) {
         m_bInModalLoop = false;
-        if (ownerDisabled)
-            ::EnableWindow(owner, TRUE);
+        EnableDisabledOwner();
         return -1;
     }
     if (m_hWnd && m_bInModalLoop && !(GetStyle() & WS_VISIBLE))
@@ -96,14 +96,21 @@ INT_PTR CDialog::DoModal()
     }
     m_bInModalLoop = false;
 
-    if (ownerDisabled) {
-        ::EnableWindow(owner, TRUE);
-        if (m_hWnd && ::GetActiveWindow() == m_hWnd)
-            ::SetActiveWindow(owner);
-    }
+    // The owner gets the activation back: from the dialog while it is still
+    // active, or when the dialog went away while the owner could not take it.
+    HWND active = ::GetActiveWindow();
+    EnableDisabledOwner();
+    if (owner && (active == nullptr || (m_hWnd && active == m_hWnd)))
+        ::SetActiveWindow(owner);
     if (m_hWnd)
         ::DestroyWindow(m_hWnd);
     return m_nModalResult;
+}
+
+void CDialog::EnableDisabledOwner()
+{
+    if (HWND owner = std::exchange(m_hWndDisabledOwner, nullptr))
+        ::EnableWindow(owner, TRUE);
 }
 
 void CDialog::EndDialog(int result)
@@ -111,6 +118,9 @@ void CDialog::EndDialog(int result)
     m_nModalResult = result;
     if (m_bInModalLoop) {
         m_bInModalLoop = false;
+        // Enable the owner before the dialog hides, so that the activation
+        // passes to it rather than to another program's window.
+        EnableDisabledOwner();
         if (m_hWnd)
             ShowWindow(SW_HIDE);
         ::PostMessageW(m_hWnd, WM_NULL, 0, 0);  // wake the loop

@@ -168,3 +168,77 @@ TEST(Window, ModalDialogWithoutParentIsOwnedByTheMainWindow)
     EXPECT_EQ(main.DoModal(), IDOK);
     EXPECT_EQ(main.owner, nullptr);
 }
+
+namespace {
+
+// A modal child that, once its loop runs, leaves it one of the three ways.
+enum class Ending { EndDialog, DestroyedFromOutside, QuitMessage };
+
+class CEndingChild : public CDialog {
+public:
+    CEndingChild(CWnd* parent, Ending ending) : CDialog(IDD_POPUP_DIALOG, parent), m_ending(ending) {}
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        SetTimer(1, 10);
+        return CDialog::OnInitDialog();
+    }
+    LRESULT OnTimer(WPARAM, LPARAM)
+    {
+        KillTimer(1);
+        switch (m_ending) {
+        case Ending::EndDialog: EndDialog(IDOK); break;
+        case Ending::DestroyedFromOutside: ::DestroyWindow(m_hWnd); break;
+        case Ending::QuitMessage: ::PostQuitMessage(5); break;
+        }
+        return 0;
+    }
+
+private:
+    Ending m_ending;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEndingChild, CDialog)
+    ON_MESSAGE(WM_TIMER, OnTimer)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(Window, ModalLoopEndsEveryWayAndHandsTheActivationBack)
+{
+    AfxEnableControlContainer();
+    struct Case {
+        const char* name;
+        Ending ending;
+        INT_PTR result;
+        bool quitPostedAgain;
+    };
+    const Case cases[] = {
+        {"EndDialog", Ending::EndDialog, IDOK, false},
+        {"destroyed from outside", Ending::DestroyedFromOutside, -1, false},
+        {"WM_QUIT", Ending::QuitMessage, -1, true},
+    };
+    for (const Case& item : cases) {
+        CTestPopup owner;
+        ASSERT_TRUE(owner.Create(IDD_POPUP_DIALOG));
+        ::ShowWindow(owner.m_hWnd, SW_SHOW);
+        ::SetForegroundWindow(owner.m_hWnd);
+        PumpMessages();
+        ASSERT_EQ(::GetActiveWindow(), owner.m_hWnd) << item.name;
+
+        CEndingChild child(&owner, item.ending);
+        EXPECT_EQ(child.DoModal(), item.result) << item.name;
+        EXPECT_EQ(child.m_hWnd, nullptr) << item.name;
+        EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd)) << item.name;
+        EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd) << item.name;
+        MSG quit{};
+        EXPECT_EQ(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, item.quitPostedAgain)
+            << item.name;
+        if (item.quitPostedAgain) {
+            EXPECT_EQ(quit.wParam, 5u);
+        }
+        owner.DestroyWindow();
+    }
+}
