@@ -129,7 +129,13 @@ void CDialog::EndDialog(int result)
     }
 }
 
-void CDialog::PostNcDestroy() { m_bInModalLoop = false; }
+void CDialog::PostNcDestroy()
+{
+    // Destroyed while the loop waits: a message sent from another thread is
+    // handled inside GetMessage, which would go on waiting for a posted one.
+    if (std::exchange(m_bInModalLoop, false))
+        ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, 0, 0);
+}
 
 BOOL CDialog::PreTranslateMessage(MSG*) { return FALSE; }
 

@@ -1,6 +1,8 @@
 // The window layer: message maps, reflection, subclassing and the modal loop.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "framework/Controls.h"
@@ -241,4 +243,61 @@ TEST(Window, ModalLoopEndsEveryWayAndHandsTheActivationBack)
         }
         owner.DestroyWindow();
     }
+}
+
+namespace {
+
+// A modal child that another thread destroys through a sent message: the
+// loop, waiting in GetMessage, sees no posted message of its own for it.
+class CSentAwayChild : public CDialog {
+public:
+    CSentAwayChild() : CDialog(IDD_POPUP_DIALOG) {}
+    std::thread sender;
+    HANDLE returned = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> rescued{false};
+    ~CSentAwayChild() override
+    {
+        if (sender.joinable())
+            sender.join();
+        ::CloseHandle(returned);
+    }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        HWND window = m_hWnd;
+        DWORD loopThread = ::GetCurrentThreadId();
+        sender = std::thread([this, window, loopThread] {
+            ::SendMessageW(window, WM_APP + 1, 0, 0);
+            // Bounded: wake a stuck loop so that the test fails instead of hanging.
+            if (::WaitForSingleObject(returned, 10000) != WAIT_OBJECT_0) {
+                rescued = true;
+                ::PostThreadMessageW(loopThread, WM_NULL, 0, 0);
+            }
+        });
+        return CDialog::OnInitDialog();
+    }
+    LRESULT OnGoAway(WPARAM, LPARAM)
+    {
+        ::DestroyWindow(m_hWnd);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSentAwayChild, CDialog)
+    ON_MESSAGE(WM_APP + 1, OnGoAway)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(Window, ModalLoopEndsWhenAnotherThreadsMessageDestroysTheDialog)
+{
+    AfxEnableControlContainer();
+    CSentAwayChild child;
+    EXPECT_EQ(child.DoModal(), -1);
+    ::SetEvent(child.returned);
+    child.sender.join();
+    EXPECT_FALSE(child.rescued.load());
+    EXPECT_EQ(child.m_hWnd, nullptr);
 }
