@@ -96,12 +96,14 @@ INT_PTR CDialog::DoModal()
     }
     m_bInModalLoop = false;
 
-    // The owner gets the activation back: from the dialog while it is still
-    // active, or when the dialog went away while the owner could not take it.
+    // An owner still disabled here gets the activation back: from the dialog
+    // while it is active, or when the dialog went away while the owner could
+    // not take it. (EndDialog has already enabled it before hiding.)
+    HWND stillDisabled = m_hWndDisabledOwner;
     HWND active = ::GetActiveWindow();
     EnableDisabledOwner();
-    if (owner && (active == nullptr || (m_hWnd && active == m_hWnd)))
-        ::SetActiveWindow(owner);
+    if (stillDisabled && (active == nullptr || (m_hWnd && active == m_hWnd)))
+        ::SetActiveWindow(stillDisabled);
     if (m_hWnd)
         ::DestroyWindow(m_hWnd);
     return m_nModalResult;
