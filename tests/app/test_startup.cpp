@@ -143,8 +143,10 @@ TEST(Startup, ASecondCopyRestoresTheFirstAndShowsNothing)
         RunningProgram first(Quoted(folder.Exe()) + L" /NoUpdate");
         HWND window = first.WaitForWindow();
         ASSERT_NE(window, nullptr) << item.name;
+        // Once the first copy has shown its window, put it away.
+        ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(window) != FALSE; })) << item.name;
         ::ShowWindow(window, item.firstCopyShow);
-        ASSERT_FALSE(PumpUntil([&] { return item.restored(window); }, 500)) << item.name;
+        ASSERT_TRUE(PumpUntil([&] { return !item.restored(window); })) << item.name;
 
         HANDLE second = StartProcess(Quoted(folder.Exe()));
         ASSERT_NE(second, nullptr) << item.name;
