@@ -27,7 +27,12 @@ int Length(const wchar_t* text) { return text ? static_cast<int>(std::wcslen(tex
 
 }  // namespace
 
-wchar_t* CString::EmptyChars() noexcept { return &g_empty.terminator; }
+wchar_t* CString::EmptyChars() noexcept
+{
+    // Header() steps back from the characters to the block's fields.
+    static_assert(offsetof(EmptyBlock, terminator) == sizeof(Data), "the empty block must look like a Data header");
+    return &g_empty.terminator;
+}
 
 CString::Data* CString::Allocate(int capacity)
 {

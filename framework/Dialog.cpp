@@ -3,6 +3,8 @@
 #include "framework/OleHost.h"
 #include "framework/WinApp.h"
 
+#include <utility>
+
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 {
     if (!control.m_hWnd)
@@ -58,7 +60,6 @@ INT_PTR CDialog::DoModal()
     // Without a parent the application's main window owns the dialog.
     CWnd* ownerWnd = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     HWND owner = ownerWnd && ownerWnd != this ? ownerWnd->m_hWnd : nullptr;
-    m_hWndDisabledOwner = nullptr;
     if (owner && ::IsWindowEnabled(owner)) {
         ::EnableWindow(owner, FALSE);
         m_hWndDisabledOwner = owner;
@@ -68,7 +69,7 @@ INT_PTR CDialog::DoModal()
     m_bInModalLoop = true;
     if (!CreateFromTemplate(owner)) {
         m_bInModalLoop = false;
-        EnableOwner();
+        EnableDisabledOwner();
         return -1;
     }
     if (m_hWnd && m_bInModalLoop && !(GetStyle() & WS_VISIBLE))
@@ -95,15 +96,23 @@ INT_PTR CDialog::DoModal()
     }
     m_bInModalLoop = false;
 
-    // Ended some other way than EndDialog (destroyed, or a quit message).
-    if (m_hWndDisabledOwner) {
-        EnableOwner();
-        if (m_hWnd && ::GetActiveWindow() == m_hWnd)
-            ::SetActiveWindow(owner);
-    }
+    // An owner still disabled here gets the activation back: from the dialog
+    // while it is active, or when the dialog went away while the owner could
+    // not take it. (EndDialog has already enabled it before hiding.)
+    HWND stillDisabled = m_hWndDisabledOwner;
+    HWND active = ::GetActiveWindow();
+    EnableDisabledOwner();
+    if (stillDisabled && (active == nullptr || (m_hWnd && active == m_hWnd)))
+        ::SetActiveWindow(stillDisabled);
     if (m_hWnd)
         ::DestroyWindow(m_hWnd);
     return m_nModalResult;
+}
+
+void CDialog::EnableDisabledOwner()
+{
+    if (HWND owner = std::exchange(m_hWndDisabledOwner, nullptr))
+        ::EnableWindow(owner, TRUE);
 }
 
 void CDialog::EndDialog(int result)
@@ -111,9 +120,9 @@ void CDialog::EndDialog(int result)
     m_nModalResult = result;
     if (m_bInModalLoop) {
         m_bInModalLoop = false;
-        // The owner first: hiding the active dialog then hands activation
-        // back to it instead of to some other program's window.
-        EnableOwner();
+        // Enable the owner before the dialog hides, so that the activation
+        // passes to it rather than to another program's window.
+        EnableDisabledOwner();
         if (m_hWnd)
             ShowWindow(SW_HIDE);
         ::PostMessageW(m_hWnd, WM_NULL, 0, 0);  // wake the loop
@@ -122,15 +131,13 @@ void CDialog::EndDialog(int result)
     }
 }
 
-void CDialog::EnableOwner() noexcept
+void CDialog::PostNcDestroy()
 {
-    if (m_hWndDisabledOwner) {
-        ::EnableWindow(m_hWndDisabledOwner, TRUE);
-        m_hWndDisabledOwner = nullptr;
-    }
+    // Destroyed while the loop waits: a message sent from another thread is
+    // handled inside GetMessage, which would go on waiting for a posted one.
+    if (std::exchange(m_bInModalLoop, false))
+        ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, 0, 0);
 }
-
-void CDialog::PostNcDestroy() { m_bInModalLoop = false; }
 
 BOOL CDialog::PreTranslateMessage(MSG*) { return FALSE; }
 

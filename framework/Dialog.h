@@ -52,12 +52,11 @@ protected:
 private:
     friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
     HWND CreateFromTemplate(HWND parent);
-
-    void EnableOwner() noexcept;
+    void EnableDisabledOwner();
 
     bool m_bInModalLoop = false;
     INT_PTR m_nModalResult = -1;
-    HWND m_hWndDisabledOwner = nullptr;  // disabled by DoModal, not yet given back
+    HWND m_hWndDisabledOwner = nullptr;  // the owner DoModal disabled, until it is enabled again
 
     DECLARE_MESSAGE_MAP()
 };

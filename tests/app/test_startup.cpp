@@ -126,20 +126,37 @@ TEST(UpdaterDecision, OnlyTheSingleNoUpdateArgumentSkipsTheHandOver)
 
 TEST(Startup, ASecondCopyRestoresTheFirstAndShowsNothing)
 {
-    ProgramFolder folder;
-    RunningProgram first(Quoted(folder.Exe()));
-    HWND window = first.WaitForWindow();
-    ASSERT_NE(window, nullptr);
-    ::ShowWindow(window, SW_MINIMIZE);
-    ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(window) != FALSE; }));
+    struct Case {
+        const char* name;
+        int firstCopyShow;
+        bool (*restored)(HWND);
+    };
+    const Case cases[] = {
+        {"minimised", SW_MINIMIZE, [](HWND window) { return !::IsIconic(window); }},
+        {"hidden in the tray", SW_HIDE, [](HWND window) { return ::IsWindowVisible(window) != FALSE; }},
+    };
+    for (const Case& item : cases) {
+        // An updater waits beside the program: the second copy must be turned
+        // away by the running one before it looks at the updater.
+        ProgramFolder folder;
+        folder.AddUpdaterStub(L"OrvynUpdate.exe");
+        RunningProgram first(Quoted(folder.Exe()) + L" /NoUpdate");
+        HWND window = first.WaitForWindow();
+        ASSERT_NE(window, nullptr) << item.name;
+        // Once the first copy has shown its window, put it away.
+        ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(window) != FALSE; })) << item.name;
+        ::ShowWindow(window, item.firstCopyShow);
+        ASSERT_TRUE(PumpUntil([&] { return !item.restored(window); })) << item.name;
 
-    HANDLE second = StartProcess(Quoted(folder.Exe()));
-    ASSERT_NE(second, nullptr);
-    ExitWatch watch = WatchUntilExit(second);
-    ::CloseHandle(second);
-    EXPECT_TRUE(watch.exited);
-    EXPECT_EQ(CountWindowsTitled(kCaption), 1);
-    EXPECT_TRUE(PumpUntil([&] { return !::IsIconic(window); }));
+        HANDLE second = StartProcess(Quoted(folder.Exe()));
+        ASSERT_NE(second, nullptr) << item.name;
+        ExitWatch watch = WatchUntilExit(second);
+        ::CloseHandle(second);
+        EXPECT_TRUE(watch.exited) << item.name;
+        EXPECT_EQ(CountWindowsTitled(kCaption), 1) << item.name;
+        EXPECT_TRUE(PumpUntil([&] { return item.restored(window); })) << item.name;
+        EXPECT_FALSE(PumpUntil([&] { return FileExists(folder.File(L"updater-args.txt")); }, 3000)) << item.name;
+    }
 }
 
 TEST(Startup, NoUpdateInAnyCaseSwapsAWaitingUpdaterIn)

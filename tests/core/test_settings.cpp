@@ -233,6 +233,41 @@ TEST(RegistrySettings, RunValueLongerThanTheReadBufferCountsAsAbsent)
     DeleteRegValue(HKEY_LOCAL_MACHINE, runKey, L"Tindervale");
 }
 
+// Run in a copy of this program by the test below; the environment says
+// whether the copy's own path should read back.
+TEST(RegistrySettings, DISABLED_RunAtStartupFromThisCopy)
+{
+    wchar_t expected[2] = {};
+    ASSERT_EQ(::GetEnvironmentVariableW(L"ORVYN_RUN_EXPECTED", expected, 2), 1u);
+    ASSERT_TRUE(SetRunAtStartup(true));
+    EXPECT_EQ(IsRunAtStartup(), expected[0] == L'1');
+    DeleteRegValue(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", L"Tindervale");
+}
+
+TEST(RegistrySettings, RunAtStartupReadsBackProgramPathsUpTo126Characters)
+{
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    // 126 characters and the terminator are 254 bytes and fit the 255-byte read; 127 do not.
+    for (int pathLength : {126, 127}) {
+        TempDir dir;
+        const int padding = pathLength - dir.Path().GetLength() - static_cast<int>(wcslen(L"\\\\t.exe"));
+        ASSERT_GT(padding, 0);
+        CString folder = dir.File(CString(L'd', padding));
+        ASSERT_TRUE(::CreateDirectoryW(folder, nullptr));
+        CString copy = folder + L"\\t.exe";
+        ASSERT_EQ(copy.GetLength(), pathLength);
+        ASSERT_TRUE(CopyFileTo(self, copy));
+
+        ::SetEnvironmentVariableW(L"ORVYN_RUN_EXPECTED", pathLength <= 126 ? L"1" : L"0");
+        EXPECT_EQ(RunAndWait(L"\"" + copy + L"\" --gtest_also_run_disabled_tests"
+                             L" --gtest_filter=RegistrySettings.DISABLED_RunAtStartupFromThisCopy"),
+                  0)
+            << pathLength;
+        ::SetEnvironmentVariableW(L"ORVYN_RUN_EXPECTED", nullptr);
+    }
+}
+
 TEST(RegistrySettings, ProgramValues)
 {
     const wchar_t programKey[] = L"SOFTWARE\\Tindervale";
@@ -249,6 +284,12 @@ TEST(RegistrySettings, ProgramValues)
     const wchar_t group[] = L"그룹A";
     ::RegSetValueExW(key, L"PGroup", 0, REG_SZ, reinterpret_cast<const BYTE*>(group), sizeof(group));
     std::wstring tooLong(200, L'z');
+    // 127 characters and the terminator fill the 256 bytes exactly; 128 do not fit.
+    std::wstring longest(127, L'y'), oneTooMany(128, L'y');
+    ::RegSetValueExW(key, L"PLongest", 0, REG_SZ, reinterpret_cast<const BYTE*>(longest.c_str()),
+                     static_cast<DWORD>((longest.size() + 1) * sizeof(wchar_t)));
+    ::RegSetValueExW(key, L"POneTooMany", 0, REG_SZ, reinterpret_cast<const BYTE*>(oneTooMany.c_str()),
+                     static_cast<DWORD>((oneTooMany.size() + 1) * sizeof(wchar_t)));
     ::RegSetValueExW(key, L"PFlag", 0, REG_SZ, reinterpret_cast<const BYTE*>(tooLong.c_str()),
                      static_cast<DWORD>((tooLong.size() + 1) * sizeof(wchar_t)));
     ::RegCloseKey(key);
@@ -261,6 +302,8 @@ TEST(RegistrySettings, ProgramValues)
     const Case cases[] = {
         {L"PGroup", true, L"그룹A"},
         {L"PFlag", false, L""},      // longer than 256 bytes
+        {L"PLongest", true, longest.c_str()},
+        {L"POneTooMany", false, L""},
         {L"Missing", false, L""},
     };
     for (const Case& item : cases) {
@@ -270,6 +313,8 @@ TEST(RegistrySettings, ProgramValues)
     }
     DeleteRegValue(HKEY_CURRENT_USER, programKey, L"PGroup");
     DeleteRegValue(HKEY_CURRENT_USER, programKey, L"PFlag");
+    DeleteRegValue(HKEY_CURRENT_USER, programKey, L"PLongest");
+    DeleteRegValue(HKEY_CURRENT_USER, programKey, L"POneTooMany");
 }
 
 TEST(PlatformUtil, ProgramFolderIsTheExecutablesFolder)
@@ -284,15 +329,21 @@ TEST(PlatformUtil, ProgramFolderIsTheExecutablesFolder)
 
 TEST(PlatformUtil, WindowAlphaMakesTheWindowLayered)
 {
-    HWND window = ::CreateWindowExW(0, L"STATIC", L"alpha", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
-                                    nullptr, nullptr, nullptr);
+    HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"alpha", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                    nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(SetWindowAlpha(window, 77));
-    EXPECT_TRUE(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+    // The layered style joins the window's own extended styles.
+    DWORD exStyle = static_cast<DWORD>(::GetWindowLongW(window, GWL_EXSTYLE));
+    EXPECT_TRUE(exStyle & WS_EX_LAYERED);
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
     BYTE alpha = 0;
     DWORD flags = 0;
     ASSERT_TRUE(::GetLayeredWindowAttributes(window, nullptr, &alpha, &flags));
     EXPECT_EQ(alpha, 77);
     EXPECT_EQ(flags & LWA_ALPHA, static_cast<DWORD>(LWA_ALPHA));
     ::DestroyWindow(window);
+
+    // A window that is gone: the style change reports an error.
+    EXPECT_FALSE(SetWindowAlpha(window, 77));
 }

@@ -117,3 +117,28 @@ TEST(CString, CompareNoCase)
     EXPECT_LT(CString(L"abc").CompareNoCase(L"ABD"), 0);
     EXPECT_NE(CString(L"abc").Compare(L"ABC"), 0);
 }
+
+TEST(CString, ReleaseBufferTakesALengthWithinTheBuffer)
+{
+    CString text;
+    wcscpy(text.GetBuffer(5), L"hello");
+    text.ReleaseBuffer(3);
+    EXPECT_STREQ(text, L"hel");
+    EXPECT_EQ(text.GetLength(), 3);
+
+    // A length past the buffer is cut to what the buffer holds.
+    CString shortText(L"ab");
+    shortText.GetBuffer();
+    shortText.ReleaseBuffer(1000);
+    EXPECT_LE(shortText.GetLength(), 2);
+    EXPECT_EQ(shortText.GetString()[shortText.GetLength()], L'\0');
+}
+
+TEST(CString, FormatMayReadItsOwnText)
+{
+    CString text(L"ab");
+    text.Format(L"%s/%s", text.GetString(), text.GetString());
+    EXPECT_STREQ(text, L"ab/ab");
+    text.AppendFormat(L"-%s", text.GetString());
+    EXPECT_STREQ(text, L"ab/ab-ab/ab");
+}

@@ -1,6 +1,8 @@
 // The window layer: message maps, reflection, subclassing and the modal loop.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "framework/Controls.h"
@@ -167,4 +169,244 @@ TEST(Window, ModalDialogWithoutParentIsOwnedByTheMainWindow)
     app.m_pMainWnd = &main;
     EXPECT_EQ(main.DoModal(), IDOK);
     EXPECT_EQ(main.owner, nullptr);
+}
+
+namespace {
+
+// A modal child that, once its loop runs, leaves it one of the three ways.
+enum class Ending { EndDialog, DestroyedFromOutside, QuitMessage };
+
+class CEndingChild : public CDialog {
+public:
+    CEndingChild(CWnd* parent, Ending ending) : CDialog(IDD_POPUP_DIALOG, parent), m_ending(ending) {}
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        SetTimer(1, 10);
+        return CDialog::OnInitDialog();
+    }
+    LRESULT OnTimer(WPARAM, LPARAM)
+    {
+        KillTimer(1);
+        switch (m_ending) {
+        case Ending::EndDialog: EndDialog(IDOK); break;
+        case Ending::DestroyedFromOutside: ::DestroyWindow(m_hWnd); break;
+        case Ending::QuitMessage: ::PostQuitMessage(5); break;
+        }
+        return 0;
+    }
+
+private:
+    Ending m_ending;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEndingChild, CDialog)
+    ON_MESSAGE(WM_TIMER, OnTimer)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(Window, ModalLoopEndsEveryWayAndHandsTheActivationBack)
+{
+    AfxEnableControlContainer();
+    struct Case {
+        const char* name;
+        Ending ending;
+        INT_PTR result;
+        bool quitPostedAgain;
+    };
+    const Case cases[] = {
+        {"EndDialog", Ending::EndDialog, IDOK, false},
+        {"destroyed from outside", Ending::DestroyedFromOutside, -1, false},
+        {"WM_QUIT", Ending::QuitMessage, -1, true},
+    };
+    for (const Case& item : cases) {
+        CTestPopup owner;
+        ASSERT_TRUE(owner.Create(IDD_POPUP_DIALOG));
+        ::ShowWindow(owner.m_hWnd, SW_SHOW);
+        ::SetForegroundWindow(owner.m_hWnd);
+        PumpMessages();
+        ASSERT_EQ(::GetActiveWindow(), owner.m_hWnd) << item.name;
+
+        CEndingChild child(&owner, item.ending);
+        EXPECT_EQ(child.DoModal(), item.result) << item.name;
+        EXPECT_EQ(child.m_hWnd, nullptr) << item.name;
+        EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd)) << item.name;
+        EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd) << item.name;
+        MSG quit{};
+        EXPECT_EQ(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, item.quitPostedAgain)
+            << item.name;
+        if (item.quitPostedAgain) {
+            EXPECT_EQ(quit.wParam, 5u);
+        }
+        owner.DestroyWindow();
+    }
+}
+
+namespace {
+
+// A modal child that another thread destroys through a sent message: the
+// loop, waiting in GetMessage, sees no posted message of its own for it.
+class CSentAwayChild : public CDialog {
+public:
+    CSentAwayChild() : CDialog(IDD_POPUP_DIALOG) {}
+    std::thread sender;
+    HANDLE returned = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> rescued{false};
+    ~CSentAwayChild() override
+    {
+        if (sender.joinable())
+            sender.join();
+        ::CloseHandle(returned);
+    }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        HWND window = m_hWnd;
+        DWORD loopThread = ::GetCurrentThreadId();
+        sender = std::thread([this, window, loopThread] {
+            ::SendMessageW(window, WM_APP + 1, 0, 0);
+            // Bounded: wake a stuck loop so that the test fails instead of hanging.
+            if (::WaitForSingleObject(returned, 10000) != WAIT_OBJECT_0) {
+                rescued = true;
+                ::PostThreadMessageW(loopThread, WM_NULL, 0, 0);
+            }
+        });
+        return CDialog::OnInitDialog();
+    }
+    LRESULT OnGoAway(WPARAM, LPARAM)
+    {
+        ::DestroyWindow(m_hWnd);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSentAwayChild, CDialog)
+    ON_MESSAGE(WM_APP + 1, OnGoAway)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(Window, ModalLoopEndsWhenAnotherThreadsMessageDestroysTheDialog)
+{
+    AfxEnableControlContainer();
+    CSentAwayChild child;
+    EXPECT_EQ(child.DoModal(), -1);
+    ::SetEvent(child.returned);
+    child.sender.join();
+    EXPECT_FALSE(child.rescued.load());
+    EXPECT_EQ(child.m_hWnd, nullptr);
+}
+
+namespace {
+
+// Records which object answered each message; 0 means the default procedure.
+class CRecordingChild : public CButton {
+public:
+    std::vector<UINT> reflected;
+
+protected:
+    LRESULT OnCommand(WPARAM, LPARAM) { return Record(WM_COMMAND); }
+    LRESULT OnNotify(WPARAM, LPARAM) { return Record(WM_NOTIFY); }
+    LRESULT OnCtlColor(WPARAM, LPARAM) { return Record(WM_CTLCOLORBTN); }
+    LRESULT Record(UINT message)
+    {
+        reflected.push_back(message);
+        return 2;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRecordingChild, CButton)
+    ON_REFLECT(WM_COMMAND, OnCommand)
+    ON_REFLECT(WM_NOTIFY, OnNotify)
+    ON_REFLECT(WM_CTLCOLORBTN, OnCtlColor)
+END_MESSAGE_MAP()
+
+// Two notification codes of the common controls (NM_CLICK, NM_DBLCLK).
+constexpr UINT kClickCode = static_cast<UINT>(-2);
+constexpr UINT kDoubleClickCode = static_cast<UINT>(-3);
+
+class CRecordingParent : public CWnd {
+public:
+    std::vector<UINT> handled;
+
+protected:
+    void OnClicked() { handled.push_back(WM_COMMAND); }
+    void OnNotified(NMHDR*, LRESULT* result)
+    {
+        handled.push_back(WM_NOTIFY);
+        *result = 1;
+    }
+    LRESULT OnCtlColor(WPARAM, LPARAM)
+    {
+        handled.push_back(WM_CTLCOLORBTN);
+        return 1;
+    }
+    LRESULT OnMaybe(WPARAM wParam, LPARAM, bool& isHandled)
+    {
+        isHandled = wParam != 0;
+        return 1;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRecordingParent, CWnd)
+    ON_BN_CLICKED(77, OnClicked)
+    ON_NOTIFY(kClickCode, 77, OnNotified)
+    ON_MESSAGE(WM_CTLCOLORBTN, OnCtlColor)
+    ON_MESSAGE_EX(WM_APP + 3, OnMaybe)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(Window, ParentFirstForCommandsChildFirstForColours)
+{
+    CRecordingParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"parent", WS_POPUP, RECT{0, 0, 100, 100}, nullptr, 0));
+    CRecordingChild child;
+    ASSERT_TRUE(child.CreateEx(0, L"Button", L"", WS_CHILD, RECT{0, 0, 20, 20}, parent.m_hWnd, 77));
+    HWND button = child.m_hWnd;
+
+    NMHDR click{button, 77, kClickCode};
+    NMHDR other{button, 77, kDoubleClickCode};
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT result;
+        UINT parentGot;  // 0: the parent's map did not handle it
+        UINT childGot;   // 0: nothing was reflected to the child
+    };
+    const Case cases[] = {
+        {"click: the parent's", WM_COMMAND, MAKEWPARAM(77, BN_CLICKED), reinterpret_cast<LPARAM>(button), 0,
+         WM_COMMAND, 0},
+        {"other code: reflected", WM_COMMAND, MAKEWPARAM(77, BN_SETFOCUS), reinterpret_cast<LPARAM>(button), 2, 0,
+         WM_COMMAND},
+        {"notify: the parent's", WM_NOTIFY, 77, reinterpret_cast<LPARAM>(&click), 1, WM_NOTIFY, 0},
+        {"other notify: reflected", WM_NOTIFY, 77, reinterpret_cast<LPARAM>(&other), 2, 0, WM_NOTIFY},
+        {"colour: the child's", WM_CTLCOLORBTN, 0, reinterpret_cast<LPARAM>(button), 2, 0, WM_CTLCOLORBTN},
+    };
+    for (const Case& item : cases) {
+        parent.handled.clear();
+        child.reflected.clear();
+        EXPECT_EQ(parent.SendMessage(item.message, item.wParam, item.lParam), item.result) << item.name;
+        EXPECT_EQ(parent.handled, item.parentGot ? std::vector<UINT>{item.parentGot} : std::vector<UINT>{})
+            << item.name;
+        EXPECT_EQ(child.reflected, item.childGot ? std::vector<UINT>{item.childGot} : std::vector<UINT>{})
+            << item.name;
+    }
+
+    // A handler that clears its flag leaves the message to the default procedure.
+    EXPECT_EQ(parent.SendMessage(WM_APP + 3, 1), 1);
+    EXPECT_EQ(parent.SendMessage(WM_APP + 3, 0), 0);
+
+    parent.DestroyWindow();
+    EXPECT_EQ(child.m_hWnd, nullptr);
+    EXPECT_EQ(parent.m_hWnd, nullptr);
 }
