@@ -10,8 +10,21 @@ void ShowInfoMessage(const CString& text)
     ::MessageBoxW(main ? main->m_hWnd : nullptr, text, kProgramCaption, MB_OK | MB_ICONINFORMATION);
 }
 
+namespace {
+NetworkProbe g_networkProbe = nullptr;
+}
+
+NetworkProbe SetNetworkProbe(NetworkProbe probe)
+{
+    NetworkProbe previous = g_networkProbe;
+    g_networkProbe = probe;
+    return previous;
+}
+
 bool IsNetworkUp()
 {
+    if (g_networkProbe)
+        return g_networkProbe();
     // The event notification service is optional on a system; bind it at run time.
     using IsNetworkAliveFn = BOOL(WINAPI*)(LPDWORD);
     static IsNetworkAliveFn isNetworkAlive = [] {

@@ -9,5 +9,9 @@
 void ShowInfoMessage(const CString& text);
 // True when any network connection is up.
 bool IsNetworkUp();
+// Tests replace the platform's answer (Wine always reports a network); null
+// puts the platform's query back. Returns the probe it replaced.
+using NetworkProbe = bool (*)();
+NetworkProbe SetNetworkProbe(NetworkProbe probe);
 // Makes the window translucent (alpha 0..255); false when the platform can't.
 bool SetWindowAlpha(HWND window, BYTE alpha);

@@ -10,6 +10,28 @@
 #define IDR_TRAY_MENU               132
 #define IDR_MAIN_MENU               138
 
+// Tray menu commands
+#define ID_TRAY_SETTINGS            32771
+#define ID_TRAY_HIDE                32772
+#define ID_TRAY_TOPMOST             32773
+#define ID_TRAY_LOGIN               32774
+#define ID_TRAY_LOGOUT              32775
+#define ID_TRAY_OPEN                32776
+#define ID_TRAY_EXIT                32777
+
+// Main menu commands, and the ones that no menu carries
+#define ID_MENU_SETTINGS            32785
+#define ID_MENU_LOGOUT              32791
+#define ID_MENU_HIDE                32792
+#define ID_MENU_EXIT                32793
+#define ID_MENU_PHONE_INFO          32794
+#define ID_MENU_AUTO_SIGNUP         32795
+#define ID_MENU_SERVICE_ZONE        32796
+#define ID_MENU_PHONE_COLOR         32797
+#define ID_MENU_FAQ                 32798
+#define ID_MENU_QANDA               32799
+#define ID_DIAG_CURRENT_DIR         32800
+
 // Icons
 #define IDI_MAINFRAME               141
 #define IDI_TRAY_ONLINE             142

@@ -1,0 +1,187 @@
+#include "mainwnd/UsageReporter.h"
+
+#include <deque>
+#include <utility>
+
+const wchar_t kUsageAccessCode[] = L"KESTR4826";
+const wchar_t kUsageRequestTarget[] = L"OrvynStat/OrvynLog.aspx";
+const wchar_t kUsagePublisherMissing[] = L"SYS_EMTPY";
+const char kUsageExportName[] = "Dll_AddLog";
+
+namespace {
+
+// Eleven texts by value; the library releases its reference to each.
+using AddLogFn = int(__cdecl*)(CString, CString, CString, CString, CString, CString, CString, CString, CString,
+                               CString, CString);
+
+class CCriticalSectionLock {
+public:
+    explicit CCriticalSectionLock(CRITICAL_SECTION& section) : m_section(section) { ::EnterCriticalSection(&section); }
+    ~CCriticalSectionLock() { ::LeaveCriticalSection(&m_section); }
+    CCriticalSectionLock(const CCriticalSectionLock&) = delete;
+    CCriticalSectionLock& operator=(const CCriticalSectionLock&) = delete;
+
+private:
+    CRITICAL_SECTION& m_section;
+};
+
+}  // namespace
+
+CUsageReport MakeUsageReport(const CString& server, const CString& group, const CString& flag,
+                             const CString& action, const CString& date)
+{
+    CUsageReport report;
+    report.args[0] = kUsageAccessCode;
+    report.args[1] = server;
+    report.args[2] = kUsageRequestTarget;
+    report.args[3] = group.IsEmpty() ? CString(kUsagePublisherMissing) : group;
+    report.args[4] = flag.IsEmpty() ? CString(kUsagePublisherMissing) : flag;
+    report.args[5] = action;
+    report.args[6] = date;
+    return report;
+}
+
+CString FormatUsageDate(const SYSTEMTIME& localTime)
+{
+    CString text;
+    text.Format(L"%d-%d-%d", localTime.wYear, localTime.wMonth, localTime.wDay);
+    return text;
+}
+
+CString CurrentUsageDate()
+{
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    return FormatUsageDate(now);
+}
+
+// Shared by the reporter and its thread, so that a reporter destroyed while a
+// report is under way leaves the thread something valid to finish with.
+struct CUsageReporter::Shared {
+    struct Job {
+        CString libraryPath;
+        CUsageReport report;
+    };
+
+    CRITICAL_SECTION lock;
+    std::deque<Job> queue;
+    bool stopping = false;
+    int finished = 0;
+    int sent = 0;
+    HANDLE workEvent;        // auto-reset: the queue has something, or stop
+    HANDLE idleEvent;        // manual-reset: nothing queued, nothing under way
+    HANDLE thread = nullptr;
+
+    Shared()
+        : workEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+          idleEvent(::CreateEventW(nullptr, TRUE, TRUE, nullptr))
+    {
+        ::InitializeCriticalSection(&lock);
+    }
+    ~Shared()
+    {
+        if (thread)
+            ::CloseHandle(thread);
+        if (workEvent)
+            ::CloseHandle(workEvent);
+        if (idleEvent)
+            ::CloseHandle(idleEvent);
+        ::DeleteCriticalSection(&lock);
+    }
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+};
+
+CUsageReporter::CUsageReporter() : m_shared(std::make_shared<Shared>()) {}
+
+CUsageReporter::~CUsageReporter()
+{
+    CCriticalSectionLock hold(m_shared->lock);
+    m_shared->stopping = true;
+    m_shared->queue.clear();
+    ::SetEvent(m_shared->workEvent);
+}
+
+void CUsageReporter::Post(const CString& libraryPath, const CUsageReport& report)
+{
+    Shared& shared = *m_shared;
+    CCriticalSectionLock hold(shared.lock);
+    if (!shared.workEvent || !shared.idleEvent)
+        return;
+    if (!shared.thread) {
+        // The thread owns a reference of its own; it drops it when it ends.
+        auto* threadShare = new std::shared_ptr<Shared>(m_shared);
+        shared.thread = ::CreateThread(nullptr, 0, &CUsageReporter::ThreadMain, threadShare, 0, nullptr);
+        if (!shared.thread) {
+            delete threadShare;
+            return;  // a report that cannot run is dropped, like one that cannot be sent
+        }
+    }
+    shared.queue.push_back(Shared::Job{libraryPath, report});
+    ::ResetEvent(shared.idleEvent);
+    ::SetEvent(shared.workEvent);
+}
+
+bool CUsageReporter::WaitForReports(DWORD boundMs)
+{
+    return ::WaitForSingleObject(m_shared->idleEvent, boundMs) == WAIT_OBJECT_0;
+}
+
+int CUsageReporter::FinishedCount() const
+{
+    CCriticalSectionLock hold(m_shared->lock);
+    return m_shared->finished;
+}
+
+int CUsageReporter::SentCount() const
+{
+    CCriticalSectionLock hold(m_shared->lock);
+    return m_shared->sent;
+}
+
+DWORD WINAPI CUsageReporter::ThreadMain(void* param)
+{
+    std::shared_ptr<Shared> shared = std::move(*static_cast<std::shared_ptr<Shared>*>(param));
+    delete static_cast<std::shared_ptr<Shared>*>(param);
+
+    for (;;) {
+        Shared::Job job;
+        {
+            CCriticalSectionLock hold(shared->lock);
+            while (!shared->stopping && shared->queue.empty()) {
+                ::LeaveCriticalSection(&shared->lock);
+                ::WaitForSingleObject(shared->workEvent, INFINITE);
+                ::EnterCriticalSection(&shared->lock);
+            }
+            if (shared->stopping)
+                return 0;
+            job = std::move(shared->queue.front());
+            shared->queue.pop_front();
+        }
+
+        const int result = RunOne(job.libraryPath, job.report);
+
+        CCriticalSectionLock hold(shared->lock);
+        ++shared->finished;
+        if (result == 1)
+            ++shared->sent;
+        if (shared->queue.empty())
+            ::SetEvent(shared->idleEvent);
+    }
+}
+
+int CUsageReporter::RunOne(const CString& libraryPath, const CUsageReport& report)
+{
+    // By full path only: a library of that name elsewhere on the search path
+    // is not ours.
+    HMODULE library = ::LoadLibraryExW(libraryPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!library)
+        return 0;
+    int result = 0;
+    if (auto addLog = reinterpret_cast<AddLogFn>(::GetProcAddress(library, kUsageExportName))) {
+        const CString* a = report.args;
+        result = addLog(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10]);
+    }
+    ::FreeLibrary(library);
+    return result;
+}

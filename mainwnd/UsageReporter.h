@@ -1,0 +1,68 @@
+// The usage reports' worker: the statistics library blocks for a whole HTTP
+// request, so reports run on one thread of their own, never on the window's.
+//
+// Reports run one after the other in the order they were posted. Each one
+// loads the library by its full path, calls Dll_AddLog once and unloads it
+// again, all on the worker: the library seeds its random generator for the
+// thread that loads it, and that is the thread that then reports.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "framework/CString.h"
+
+// Handed to Dll_AddLog, and the placeholder for a publisher value never stored.
+extern const wchar_t kUsageAccessCode[];       // "KESTR4826"
+extern const wchar_t kUsageRequestTarget[];    // "OrvynStat/OrvynLog.aspx"
+extern const wchar_t kUsagePublisherMissing[]; // "SYS_EMTPY", as the server expects it
+extern const char kUsageExportName[];          // "Dll_AddLog"
+
+// The library's own bound on one request (connect, send, answer), which is
+// also as long as the exit waits for reports still under way.
+const DWORD kUsageReportWaitMs = 10000;
+
+// The eleven texts of one call of Dll_AddLog, in its order.
+struct CUsageReport {
+    static const int kArgumentCount = 11;
+    CString args[kArgumentCount];
+};
+
+// Arguments 1 to 11: access code, server, target, group, flag, action, date,
+// and four empty texts (the last is a login id the client never fills).
+// An empty group or flag goes out as the placeholder.
+CUsageReport MakeUsageReport(const CString& server, const CString& group, const CString& flag,
+                             const CString& action, const CString& date);
+
+// The local date as "%d-%d-%d" with no padding: 2009-5-7.
+CString FormatUsageDate(const SYSTEMTIME& localTime);
+CString CurrentUsageDate();
+
+class CUsageReporter {
+public:
+    CUsageReporter();
+    // Waits for nothing: a report still under way finishes on its own thread,
+    // and the ones not yet started are dropped.
+    ~CUsageReporter();
+    CUsageReporter(const CUsageReporter&) = delete;
+    CUsageReporter& operator=(const CUsageReporter&) = delete;
+
+    // Queues one report; the worker starts on the first.
+    void Post(const CString& libraryPath, const CUsageReport& report);
+
+    // Waits until every report posted so far has finished, at most boundMs.
+    // True when none is left.
+    bool WaitForReports(DWORD boundMs);
+
+    // Reports finished, and how many of them the library says it sent.
+    int FinishedCount() const;
+    int SentCount() const;
+
+private:
+    struct Shared;
+    static DWORD WINAPI ThreadMain(void* param);
+    static int RunOne(const CString& libraryPath, const CUsageReport& report);
+
+    std::shared_ptr<Shared> m_shared;
+};
