@@ -3,6 +3,10 @@
 #include <deque>
 #include <utility>
 
+#include "Deployment.h"
+#include "core/Settings.h"
+#include "mainwnd/OrvynMainDlg.h"
+
 const wchar_t kUsageAccessCode[] = L"KESTR4826";
 const wchar_t kUsageRequestTarget[] = L"OrvynStat/OrvynLog.aspx";
 const wchar_t kUsagePublisherMissing[] = L"SYS_EMTPY";
@@ -184,4 +188,37 @@ int CUsageReporter::RunOne(const CString& libraryPath, const CUsageReport& repor
     }
     ::FreeLibrary(library);
     return result;
+}
+
+// ---- The main window's side ---------------------------------------------
+
+void COrvynMainDlg::SetUsageDestination(const CString& libraryPath, const CString& server)
+{
+    m_strUsageLibrary = libraryPath;
+    m_strUsageServer = server;
+}
+
+void COrvynMainDlg::LoadPublisherValues()
+{
+    // Once both are known they are never read again during the run.
+    if (!m_strPublisherGroup.IsEmpty() && !m_strPublisherFlag.IsEmpty())
+        return;
+    ReadProgramValue(L"PGroup", m_strPublisherGroup);
+    ReadProgramValue(L"PFlag", m_strPublisherFlag);
+}
+
+// Hands the report to the worker and returns at once: 1 when it was handed
+// over, 0 when it was dropped. The library's own result is not waited for.
+int COrvynMainDlg::ReportUsage(const CString& action)
+{
+    // The last poll found no network: the event is dropped.
+    if (!m_bNetworkUp)
+        return 0;
+    LoadPublisherValues();
+    const CString library =
+        m_strUsageLibrary.IsEmpty() ? GetProgramFolder() + L"\\OrvynStat.dll" : m_strUsageLibrary;
+    const CString server = m_strUsageServer.IsEmpty() ? CString(ORVYN_HOST_STAT) : m_strUsageServer;
+    m_usageReporter.Post(library, MakeUsageReport(server, m_strPublisherGroup, m_strPublisherFlag, action,
+                                                  CurrentUsageDate()));
+    return 1;
 }

@@ -1,0 +1,304 @@
+// The main window's commands, keys, timers and system commands: opacity,
+// always-on-top, the settings re-apply, the quick-link panel, the network
+// poll and the orderly exit.
+#include "mainwnd/OrvynMainDlg.h"
+
+#include "core/PlatformUtil.h"
+#include "core/ServiceLinks.h"
+#include "framework/WinApp.h"
+#include "res/resource.h"
+
+namespace {
+
+const int kMaxShownQuickLinks = 6;
+const wchar_t kQuickLinkLimitText[] = L"최대 6개까지 선택 가능합니다.";
+
+bool IsTopMostStored() { return ParseDecimal(ReadUserSetting(UserEnum_UserSetting::TopMost)) == 1; }
+
+// The stored opacity as the start applies it: empty is opaque, and so is
+// anything below 10, which would leave the window all but invisible.
+int StoredOpacity()
+{
+    CString opacity = ReadUserSetting(UserEnum_UserSetting::Opacity);
+    if (opacity.IsEmpty())
+        opacity = L"255";
+    const int alpha = ParseDecimal(opacity);
+    return alpha < 10 ? 255 : alpha;
+}
+
+}  // namespace
+
+// ---- Window state --------------------------------------------------------
+
+void COrvynMainDlg::ApplyOpacity(int alpha)
+{
+    // Nothing happens where the platform has no layered windows.
+    SetWindowAlpha(m_hWnd, static_cast<BYTE>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha));
+}
+
+void COrvynMainDlg::ApplyTopMost()
+{
+    const RECT rect = GetWindowRect();
+    SetWindowPos(IsTopMostStored() ? HWND_TOPMOST : HWND_NOTOPMOST, rect.left, rect.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void COrvynMainDlg::ToggleTopMost()
+{
+    WriteUserSetting(UserEnum_UserSetting::TopMost, IsTopMostStored() ? L"0" : L"1");
+    ApplyTopMost();
+}
+
+void COrvynMainDlg::ShowAndActivate()
+{
+    ShowWindow(SW_SHOWNORMAL);
+    ShowWindow(SW_SHOW);
+    ::SetForegroundWindow(m_hWnd);
+}
+
+// The slider's messages are posted: its position now is the latest value.
+LRESULT COrvynMainDlg::OnSliderMoving(WPARAM controlId, LPARAM)
+{
+    if (controlId == IDC_SLIDER_OPACITY)
+        ApplyOpacity(m_sliderOpacity.GetPosition());
+    return 0;
+}
+
+LRESULT COrvynMainDlg::OnSliderMoved(WPARAM controlId, LPARAM)
+{
+    if (controlId == IDC_SLIDER_OPACITY) {
+        CString value;
+        value.Format(L"%d", m_sliderOpacity.GetPosition());
+        WriteUserSetting(UserEnum_UserSetting::Opacity, value);
+    }
+    return 0;
+}
+
+// ---- Settings ------------------------------------------------------------
+
+void COrvynMainDlg::OpenSettingsDialog()
+{
+    // The tray still reaches this window while the dialog runs its own loop.
+    if (m_bSettingsOpen)
+        return;
+    m_bSettingsOpen = true;
+    const RECT rect = GetWindowRect();
+    m_settingDlg.SetOwnerRect(rect.left, rect.top, rect.right, rect.bottom);
+    const INT_PTR result = m_settingDlg.DoModal();
+    m_bSettingsOpen = false;
+    if (result == IDOK && m_settingDlg.IsChanged())
+        SendMessage(WM_SETTINGS_CHANGED);
+}
+
+LRESULT COrvynMainDlg::OnSettingsChanged(WPARAM, LPARAM)
+{
+    ApplyTopMost();
+    ApplyOpacity(StoredOpacity());
+    ShowLoggedInControls(m_bLoggedIn);
+    ApplySkin(false);
+    Invalidate(TRUE);
+    // The hosted pages reload with the new skin.
+    NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Signup) + ReadUserSetting(UserEnum_UserSetting::CurrentSkin));
+    return 0;
+}
+
+// ---- Quick-link panel ----------------------------------------------------
+
+void COrvynMainDlg::ToggleQuickLinkPanel()
+{
+    CStringArray shown, hidden;
+    ReadQuickLinks(shown, hidden);
+    for (CxSkinButton& icon : m_btnPanelIcon)
+        UpdatePanelIconCheck(icon, shown);
+    ExpandQuickLinkPanel(!m_bPanelExpanded);
+}
+
+void COrvynMainDlg::EnforceQuickLinkLimit(CxSkinButton& icon)
+{
+    // The clicked icon has toggled already; nothing is stored here.
+    int checked = 0;
+    for (const CxSkinButton& each : m_btnPanelIcon)
+        if (each.IsChecked())
+            ++checked;
+    if (checked > kMaxShownQuickLinks) {
+        icon.SendMessage(BM_SETCHECK, BST_UNCHECKED);
+        ShowInfoMessage(kQuickLinkLimitText);
+    }
+}
+
+void COrvynMainDlg::ApplyQuickLinkChoice()
+{
+    // The bar follows the panel's id order, not the order of clicking.
+    CStringArray shown, hidden;
+    for (const CxSkinButton& icon : m_btnPanelIcon)
+        (icon.IsChecked() ? shown : hidden).push_back(icon.Tag);
+    WriteQuickLinks(shown, hidden);
+    ShowLoggedInControls(m_bLoggedIn);
+    LoadQuickLinkButtons();
+    ExpandQuickLinkPanel(false);
+}
+
+// ---- Network -------------------------------------------------------------
+
+void COrvynMainDlg::CheckNetwork()
+{
+    const bool up = IsNetworkUp();
+    m_bNetworkUp = up;
+    if (up == m_bLastNetworkUp)
+        return;
+    m_bLastNetworkUp = up;
+    if (up)
+        OnNetworkUp();
+    else
+        OnNetworkDown();
+}
+
+void COrvynMainDlg::OnNetworkUp()
+{
+    m_imgOffline.ShowWindow(SW_HIDE);
+    m_browser.ShowWindow(SW_SHOW);
+    m_btnMenu.ShowWindow(SW_SHOW);
+    // The window comes to the front whenever the network returns, also from the tray.
+    ShowWindow(SW_HIDE);
+    ShowAndActivate();
+}
+
+void COrvynMainDlg::OnNetworkDown()
+{
+    // The offline picture covers the browser.
+    m_imgOffline.ShowWindow(SW_SHOW);
+    m_imgOffline.SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    m_btnMenu.ShowWindow(SW_HIDE);
+    CloseServiceWindows();
+}
+
+// ---- Exit ----------------------------------------------------------------
+
+void COrvynMainDlg::ExitProgram()
+{
+    // A modal child runs its own loop inside this window's: that loop must
+    // end before this one can return.
+    if (m_bSettingsOpen && ::IsWindow(m_settingDlg.m_hWnd))
+        ::SendMessageW(m_settingDlg.m_hWnd, WM_CLOSE, 0, 0);
+    if (::IsWindow(m_popupDlg.m_hWnd))
+        ::SendMessageW(m_popupDlg.m_hWnd, WM_CLOSE, 0, 0);
+    CloseServiceWindows();
+    ReportUsage(L"Exit");
+    // The dialog ends with IDCANCEL and the program's modal loop returns;
+    // OnDestroy waits for the report once the window is off the screen.
+    SendMessage(WM_CLOSE);
+}
+
+// ---- Commands --------------------------------------------------------------
+
+void COrvynMainDlg::OnBtnClose() { ShowWindow(SW_HIDE); }
+void COrvynMainDlg::OnBtnMinimize() { ShowWindow(SW_MINIMIZE); }
+void COrvynMainDlg::OnBtnMenu() { ShowMainMenu(); }
+void COrvynMainDlg::OnBtnQuick() { ToggleQuickLinkPanel(); }
+
+void COrvynMainDlg::OnQuickLink(UINT id)
+{
+    if (CxSkinButton* button = QuickLinkButton(id))
+        OpenServicePage(button->Tag);
+}
+
+void COrvynMainDlg::OnPanelIcon(UINT id)
+{
+    if (CxSkinButton* icon = PanelIcon(id))
+        EnforceQuickLinkLimit(*icon);
+}
+
+void COrvynMainDlg::OnQuickDone() { ApplyQuickLinkChoice(); }
+void COrvynMainDlg::OnQuickClose() { ExpandQuickLinkPanel(false); }
+void COrvynMainDlg::OnHideWindow() { ShowWindow(SW_HIDE); }
+void COrvynMainDlg::OnToggleTopMost() { ToggleTopMost(); }
+void COrvynMainDlg::OnOpenWindow() { ShowAndActivate(); }
+void COrvynMainDlg::OnExit() { ExitProgram(); }
+void COrvynMainDlg::OnSettings() { OpenSettingsDialog(); }
+void COrvynMainDlg::OnServiceZone() { OpenServicePage(DoGetAppInfo(UserEnum_AppInfo::ServiceZone)); }
+void COrvynMainDlg::OnFaq() { OpenServicePage(DoGetAppInfo(UserEnum_AppInfo::Faq)); }
+void COrvynMainDlg::OnQandA() { OpenServicePage(DoGetAppInfo(UserEnum_AppInfo::QandA)); }
+void COrvynMainDlg::OnAutoSignup() { OpenServicePage(DoGetAppInfo(UserEnum_AppInfo::AutoSignup)); }
+void COrvynMainDlg::OnPhoneColor() { OpenServicePage(DoGetAppInfo(UserEnum_AppInfo::PhoneColor)); }
+
+// A diagnostic: the folder every relative path is taken from.
+void COrvynMainDlg::OnShowCurrentDirectory()
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, folder);
+    CWinApp* app = AfxGetApp();
+    ::MessageBoxW(m_hWnd, folder, app ? app->m_strAppName.GetString() : L"", MB_OK);
+}
+
+// ---- Keys, system commands, mouse and timers -------------------------------
+
+BOOL COrvynMainDlg::PreTranslateMessage(MSG* msg)
+{
+    const bool keyDown = msg->message == WM_KEYDOWN;
+    if (keyDown && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+        // Kept from the dialog manager, which would end the dialog; the page still gets them.
+        return AfxPreTranslateControlMessage(msg);
+    }
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_F4) {
+        ShowWindow(SW_HIDE);
+        return TRUE;
+    }
+    if (keyDown && msg->wParam == VK_F1) {
+        ShowInfoMessage(CString());
+        return AfxPreTranslateControlMessage(msg);
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void COrvynMainDlg::OnSysCommand(UINT id, LPARAM)
+{
+    // The taskbar's close only puts the window away; ExitProgram ends the program.
+    if ((id & 0xFFF0) == SC_CLOSE) {
+        ShowWindow(SW_HIDE);
+        return;
+    }
+    Default();
+}
+
+// The top band acts as the caption of the borderless window. Its cursor is
+// set here, not on the dialog class that every dialog of the process shares.
+BOOL COrvynMainDlg::OnSetCursor(HWND window, UINT hitTest, UINT)
+{
+    if (window != m_hWnd || hitTest != HTCLIENT)
+        return static_cast<BOOL>(Default());
+    POINT point{};
+    ::GetCursorPos(&point);
+    ::ScreenToClient(m_hWnd, &point);
+    ::SetCursor(::LoadCursorW(nullptr, point.y < kCaptionBand ? IDC_SIZEALL : IDC_ARROW));
+    return TRUE;
+}
+
+void COrvynMainDlg::OnLButtonDown(UINT, POINT point)
+{
+    if (point.y < kCaptionBand)
+        SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+    Default();
+}
+
+void COrvynMainDlg::OnTimer(UINT_PTR id)
+{
+    if (id == kNetworkTimer)
+        CheckNetwork();
+    else if (id == kTrayClickTimer)
+        OnTrayClickTimer();
+    Default();
+}
+
+void COrvynMainDlg::OnDestroy()
+{
+    const RECT rect = GetWindowRect();
+    WriteStartUpPosition(rect.left, rect.top);
+    Default();
+    if (m_bTrayIconAdded)
+        RemoveTrayIcon();
+    KillTimer(kNetworkTimer);
+    KillTimer(kTrayClickTimer);
+    // Off the screen now: an "Exit", or a "Start" still under way, may take
+    // the rest of the library's bound.
+    m_usageReporter.WaitForReports(kUsageReportWaitMs);
+}

@@ -1,0 +1,142 @@
+// The main window in the tray: its icon, the icon's clicks, and the two menus.
+#include "mainwnd/OrvynMainDlg.h"
+
+#include <shellapi.h>
+
+#include <cwchar>
+
+#include "core/ProgramMessages.h"
+#include "framework/Handles.h"
+#include "framework/WinApp.h"
+#include "res/resource.h"
+
+namespace {
+
+// The whole current structure: the shell reads as much of it as cbSize says.
+static_assert(sizeof(NOTIFYICONDATAW) == 956, "the tray icon's structure is the 956-byte one");
+
+NOTIFYICONDATAW TrayIconData(HWND window)
+{
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = COrvynMainDlg::kTrayIconId;
+    return data;
+}
+
+// Tray-sized and shared, so there is nothing to destroy.
+HICON LoadTrayIcon(UINT id)
+{
+    return static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON,
+                                           ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
+                                           LR_SHARED));
+}
+
+HMENU FirstPopup(const CMenu& menu) { return menu.IsNull() ? nullptr : ::GetSubMenu(menu, 0); }
+
+}  // namespace
+
+const UINT COrvynMainDlg::s_nTaskbarCreatedMessage = ::RegisterWindowMessageW(L"TaskbarCreated");
+
+void COrvynMainDlg::RefreshTrayIcon()
+{
+    NOTIFYICONDATAW data = TrayIconData(m_hWnd);
+    ::Shell_NotifyIconW(NIM_DELETE, &data);
+
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = WM_TRAYNOTIFY;
+    // The cookie itself: at a login the flag is set only after this call.
+    data.hIcon = LoadTrayIcon(IsLoggedIn() && m_bNetworkUp ? IDI_TRAY_ONLINE : IDI_TRAY_OFFLINE);
+    const CString tip = GetWindowText();
+    ::wcsncpy(data.szTip, tip, ARRAYSIZE(data.szTip) - 1);
+    ::Shell_NotifyIconW(NIM_ADD, &data);
+    m_bTrayIconAdded = true;
+
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+}
+
+void COrvynMainDlg::RemoveTrayIcon()
+{
+    NOTIFYICONDATAW data = TrayIconData(m_hWnd);
+    ::Shell_NotifyIconW(NIM_DELETE, &data);
+    m_bTrayIconAdded = false;
+}
+
+// A program that lives in the tray is unreachable without its icon.
+LRESULT COrvynMainDlg::OnTaskbarCreated(WPARAM, LPARAM)
+{
+    if (m_bTrayIconAdded)
+        RefreshTrayIcon();
+    return 0;
+}
+
+LRESULT COrvynMainDlg::OnTrayNotify(WPARAM, LPARAM lParam)
+{
+    switch (static_cast<UINT>(lParam)) {
+    case WM_LBUTTONDBLCLK:
+        m_bTrayClickPending = false;
+        ShowAndActivate();
+        break;
+    case WM_LBUTTONDOWN:
+        // A single click waits until no double click can follow.
+        if (m_bTrayClickPending) {
+            m_bTrayClickPending = false;
+            KillTimer(kTrayClickTimer);
+        } else {
+            m_bTrayClickPending = true;
+            SetTimer(kTrayClickTimer, ::GetDoubleClickTime());
+        }
+        break;
+    case WM_RBUTTONDOWN:
+        ShowTrayMenu();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void COrvynMainDlg::OnTrayClickTimer()
+{
+    KillTimer(kTrayClickTimer);
+    if (m_bTrayClickPending) {
+        m_bTrayClickPending = false;
+        ShowTrayMenu();
+    }
+}
+
+void COrvynMainDlg::ShowTrayMenu()
+{
+    CMenu menu(::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    HMENU popup = FirstPopup(menu);
+    if (!popup)
+        return;
+    if (m_bLoggedIn) {
+        ::EnableMenuItem(popup, ID_TRAY_LOGIN, MF_BYCOMMAND | MF_GRAYED);
+    } else {
+        ::EnableMenuItem(popup, ID_TRAY_LOGOUT, MF_BYCOMMAND | MF_GRAYED);
+        ::EnableMenuItem(popup, ID_TRAY_SETTINGS, MF_BYCOMMAND | MF_GRAYED);
+    }
+    if (ParseDecimal(ReadUserSetting(UserEnum_UserSetting::TopMost)) == 1)
+        ::CheckMenuItem(popup, ID_TRAY_TOPMOST, MF_BYCOMMAND | MF_CHECKED);
+
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    // Foreground first, or the menu stays open when the user clicks elsewhere.
+    ::SetForegroundWindow(m_hWnd);
+    ::TrackPopupMenu(popup, TPM_RIGHTALIGN, cursor.x, cursor.y, 0, m_hWnd, nullptr);
+    // Switches the task away from the menu, so the next tray click opens a fresh one.
+    PostMessage(WM_NULL);
+}
+
+void COrvynMainDlg::ShowMainMenu()
+{
+    CMenu menu(::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAIN_MENU)));
+    HMENU popup = FirstPopup(menu);
+    if (!popup)
+        return;
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd, nullptr);
+}
