@@ -4,6 +4,7 @@
 #include "mainwnd/OrvynMainDlg.h"
 
 #include "core/PlatformUtil.h"
+#include "core/ProgramMessages.h"
 #include "core/ServiceLinks.h"
 #include "framework/WinApp.h"
 #include "res/resource.h"

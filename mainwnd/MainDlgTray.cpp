@@ -32,8 +32,6 @@ HICON LoadTrayIcon(UINT id)
                                            LR_SHARED));
 }
 
-HMENU FirstPopup(const CMenu& menu) { return menu.IsNull() ? nullptr : ::GetSubMenu(menu, 0); }
-
 }  // namespace
 
 const UINT COrvynMainDlg::s_nTaskbarCreatedMessage = ::RegisterWindowMessageW(L"TaskbarCreated");
@@ -108,8 +106,8 @@ void COrvynMainDlg::OnTrayClickTimer()
 
 void COrvynMainDlg::ShowTrayMenu()
 {
-    CMenu menu(::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
-    HMENU popup = FirstPopup(menu);
+    CMenu menu;
+    HMENU popup = menu.LoadMenu(AfxGetResourceHandle(), IDR_TRAY_MENU) ? menu.GetSubMenu(0) : nullptr;
     if (!popup)
         return;
     if (m_bLoggedIn) {
@@ -132,8 +130,8 @@ void COrvynMainDlg::ShowTrayMenu()
 
 void COrvynMainDlg::ShowMainMenu()
 {
-    CMenu menu(::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAIN_MENU)));
-    HMENU popup = FirstPopup(menu);
+    CMenu menu;
+    HMENU popup = menu.LoadMenu(AfxGetResourceHandle(), IDR_MAIN_MENU) ? menu.GetSubMenu(0) : nullptr;
     if (!popup)
         return;
     POINT cursor{};

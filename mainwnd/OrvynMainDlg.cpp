@@ -2,6 +2,7 @@
 // the file of their concern (see OrvynMainDlg.h).
 #include "mainwnd/OrvynMainDlg.h"
 
+#include "core/ProgramMessages.h"
 #include "res/resource.h"
 
 BEGIN_MESSAGE_MAP(COrvynMainDlg, CDialog)
@@ -12,6 +13,40 @@ BEGIN_MESSAGE_MAP(COrvynMainDlg, CDialog)
     ON_COMMAND(ID_TRAY_LOGOUT, OnLogout)
     ON_COMMAND(ID_MENU_LOGOUT, OnLogout)
     ON_COMMAND(ID_MENU_PHONEINFO, OnPhoneInfo)
+    // ---- Tray, menus, commands, keys and timers (MainDlgTray.cpp, MainDlgCommands.cpp) ----
+    ON_WM_DESTROY()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_SETCURSOR()
+    ON_WM_SYSCOMMAND()
+    ON_WM_TIMER()
+    ON_MESSAGE(WM_TRAYNOTIFY, OnTrayNotify)
+    ON_MESSAGE(WM_SETTINGS_CHANGED, OnSettingsChanged)
+    ON_MESSAGE(WM_SLIDER_MOVING, OnSliderMoving)
+    ON_MESSAGE(WM_SLIDER_MOVED, OnSliderMoved)
+    ON_REGISTERED_MESSAGE(COrvynMainDlg::s_nTaskbarCreatedMessage, OnTaskbarCreated)
+    ON_COMMAND(IDC_BTN_CLOSE, OnBtnClose)
+    ON_COMMAND(IDC_BTN_MINIMIZE, OnBtnMinimize)
+    ON_COMMAND(IDC_BTN_MENU, OnBtnMenu)
+    ON_COMMAND(IDC_BTN_QUICK, OnBtnQuick)
+    ON_COMMAND_RANGE(IDC_QUICKLINK_FIRST, IDC_QUICKLINK_LAST, OnQuickLink)
+    ON_COMMAND_RANGE(IDC_PANEL_ICON_FIRST, IDC_PANEL_ICON_LAST, OnPanelIcon)
+    ON_COMMAND(IDC_BTN_QUICK_DONE, OnQuickDone)
+    ON_COMMAND(IDC_BTN_QUICK_CLOSE, OnQuickClose)
+    ON_COMMAND(ID_TRAY_SETTINGS, OnSettings)
+    ON_COMMAND(ID_MENU_SETTINGS, OnSettings)
+    ON_COMMAND(ID_TRAY_HIDE, OnHideWindow)
+    ON_COMMAND(ID_MENU_HIDE, OnHideWindow)
+    ON_COMMAND(ID_TRAY_TOPMOST, OnToggleTopMost)
+    ON_COMMAND(ID_TRAY_OPEN, OnOpenWindow)
+    ON_COMMAND(ID_TRAY_EXIT, OnExit)
+    ON_COMMAND(ID_MENU_EXIT, OnExit)
+    ON_COMMAND(ID_MENU_SERVICEZONE, OnServiceZone)
+    ON_COMMAND(ID_MENU_FAQ, OnFaq)
+    ON_COMMAND(ID_MENU_QANDA, OnQandA)
+    ON_COMMAND(ID_AUTOSIGNUP, OnAutoSignup)
+    ON_COMMAND(ID_PHONECOLOR, OnPhoneColor)
+    ON_COMMAND(ID_SHOW_CURRENT_DIRECTORY, OnShowCurrentDirectory)
+    // ---- end of tray, menus, commands, keys and timers ----
 END_MESSAGE_MAP()
 
 // Dispatch ids of DWebBrowserEvents2.
