@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/Settings.h"
 #include "mainwnd/UsageReporter.h"
+#include "res/resource.h"
+#include "tests/mainwnd/TrayTestSupport.h"
 #include "tests/mainwnd/UsageRecordFields.h"
 #include "tests/support/LoopbackReceiver.h"
 #include "tests/support/TestSupport.h"
@@ -143,4 +147,105 @@ TEST(UsageReporter, ASilentServerHoldsOnlyTheWorker)
         EXPECT_EQ(receiver.Requests().size(), 1u);
         EXPECT_EQ(Field(CHttpRequest::Parse(receiver.Requests()[0]).body, "ActionFlag"), "Start");
     }
+}
+
+// ---- The window's reports ----------------------------------------------------
+
+class UsageWindowTest : public TrayWindowTest {
+protected:
+    // Runs the window until "종료"; prepare runs first inside its loop and
+    // may take several rounds (it returns true when done).
+    INT_PTR RunUntilExit(std::function<bool()> prepare = [] { return true; })
+    {
+        theApp.m_pMainWnd = &dlg;
+        CModalScript script({
+            [&] {
+                UseTestFolder();
+                return true;
+            },
+            prepare,
+            [&] {
+                dlg.PostMessage(WM_COMMAND, ID_TRAY_EXIT, 0);
+                return true;
+            },
+        });
+        const INT_PTR result = script.Run(dlg);
+        EXPECT_TRUE(script.Completed());
+        theApp.m_pMainWnd = nullptr;
+        return result;
+    }
+};
+
+TEST_F(UsageWindowTest, StartAndExitArriveInThatOrderWithTheirFields)
+{
+    CLoopbackReceiver receiver;
+    ASSERT_TRUE(receiver.IsListening());
+    SetPublisherValue(L"PGroup", L"G7");
+    SetPublisherValue(L"PFlag", L"F2");
+    dlg.SetUsageDestination(StatLibraryPath(), receiver.ServerArgument());
+    EXPECT_EQ(RunUntilExit(), IDCANCEL);
+
+    const std::vector<std::string> bodies = usage_fields::Bodies(receiver);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(Field(bodies[0], "ActionFlag"), "Start");
+    EXPECT_EQ(Field(bodies[1], "ActionFlag"), "Exit");
+    for (const std::string& body : bodies) {
+        EXPECT_EQ(Field(body, "PublisherGroup"), "G7");
+        EXPECT_EQ(Field(body, "PublisherFlag"), "F2");
+        EXPECT_EQ(Field(body, "FireDateTime"), Narrow(CurrentUsageDate()));
+        EXPECT_EQ(Field(body, "LoginID"), "");
+    }
+}
+
+// Only a complete pair is kept: with the flag missing, each report asks the
+// registry again, and so sees a group changed in between.
+TEST_F(UsageWindowTest, AGroupWithoutAFlagIsReadAgainForEveryReport)
+{
+    CLoopbackReceiver receiver;
+    ASSERT_TRUE(receiver.IsListening());
+    SetPublisherValue(L"PGroup", L"G1");
+    dlg.SetUsageDestination(StatLibraryPath(), receiver.ServerArgument());
+    EXPECT_EQ(RunUntilExit([&] {
+                  SetPublisherValue(L"PGroup", L"G2");
+                  return true;
+              }),
+              IDCANCEL);
+
+    const std::vector<std::string> bodies = usage_fields::Bodies(receiver);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(Field(bodies[0], "PublisherGroup"), "G1");
+    EXPECT_EQ(Field(bodies[1], "PublisherGroup"), "G2");
+    EXPECT_EQ(Field(bodies[0], "PublisherFlag"), "SYS_EMTPY");
+    EXPECT_EQ(Field(bodies[1], "PublisherFlag"), "SYS_EMTPY");
+}
+
+TEST_F(UsageWindowTest, WithoutTheLibraryBesideTheProgramStartAndExitRunAndNothingIsSent)
+{
+    CLoopbackReceiver receiver;
+    ASSERT_TRUE(receiver.IsListening());
+    ASSERT_FALSE(FileExists(GetProgramFolder() + L"\\OrvynStat.dll"));
+    // The library path left to the program: its own folder.
+    dlg.SetUsageDestination(L"", receiver.ServerArgument());
+    EXPECT_EQ(RunUntilExit(), IDCANCEL);
+    EXPECT_EQ(receiver.ConnectionCount(), 0);
+}
+
+// No "Start" while the network is down; the "Exit" after a poll found it up.
+TEST_F(UsageWindowTest, StartedWithTheNetworkDownNoStartIsSent)
+{
+    CLoopbackReceiver receiver;
+    ASSERT_TRUE(receiver.IsListening());
+    dlg.SetUsageDestination(StatLibraryPath(), receiver.ServerArgument());
+    TestNetwork::up = false;
+    bool startSent = true;
+    EXPECT_EQ(RunUntilExit([&] {
+                  if (TestNetwork::up)
+                      return dlg.m_bNetworkUp;  // the next poll has seen it
+                  startSent = !dlg.WaitForUsageReports(0) || receiver.ConnectionCount() != 0;
+                  TestNetwork::up = true;
+                  return false;
+              }),
+              IDCANCEL);
+    EXPECT_FALSE(startSent);
+    EXPECT_EQ(usage_fields::Actions(receiver), std::vector<std::string>{"Exit"});
 }

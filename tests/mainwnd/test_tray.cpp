@@ -1,0 +1,198 @@
+// The tray icon and its menu: single, double and right clicks, the menu's
+// gray and check marks, the icon coming back after Explorer restarts, and the
+// icon and position at the window's end.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include "core/ProgramMessages.h"
+#include "res/resource.h"
+#include "tests/mainwnd/TrayTestSupport.h"
+
+using namespace testing_support;
+
+namespace {
+
+// The system's double-click time for one test.
+class ScopedDoubleClickTime {
+public:
+    explicit ScopedDoubleClickTime(UINT ms) : m_previous(::GetDoubleClickTime()) { ::SetDoubleClickTime(ms); }
+    ~ScopedDoubleClickTime() { ::SetDoubleClickTime(m_previous); }
+
+private:
+    UINT m_previous;
+};
+
+}  // namespace
+
+class TrayTest : public TrayWindowTest {
+protected:
+    void Notify(UINT mouseMessage) { dlg.PostMessage(WM_TRAYNOTIFY, COrvynMainDlg::kTrayIconId, mouseMessage); }
+};
+
+TEST_F(TrayTest, TheIconIsAddedAtStartWithTheWindowsTitleAsTip)
+{
+    OpenWindow();
+    EXPECT_TRUE(dlg.m_bTrayIconAdded);
+    EXPECT_TRUE(TrayIconExists(dlg.m_hWnd));
+    EXPECT_EQ(dlg.GetWindowText(), CString(kMainCaption));
+}
+
+TEST_F(TrayTest, OneLeftClickOpensTheMenuOnlyAfterTheDoubleClickTime)
+{
+    ScopedDoubleClickTime doubleClick(1500);
+    OpenWindow();
+    CModalWatcher watcher(dlg.m_hWnd);
+    Notify(WM_LBUTTONDOWN);
+    Notify(WM_LBUTTONUP);
+    PumpMessages();
+    EXPECT_EQ(watcher.MenusSeen(), 0) << "the menu waits until no double click can follow";
+    EXPECT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 6000));
+}
+
+TEST_F(TrayTest, ADoubleClickOpensTheWindowAndShowsNoMenu)
+{
+    ScopedDoubleClickTime doubleClick(400);
+    OpenWindow();
+    dlg.ShowWindow(SW_HIDE);
+    CModalWatcher watcher(dlg.m_hWnd);
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        Notify(message);
+    EXPECT_TRUE(PumpUntil([&] { return dlg.IsWindowVisible() != FALSE; }, 2000));
+    // Well past the double-click time: the first click's timer has fired by now.
+    const DWORD start = ::GetTickCount();
+    PumpUntil([&] { return ::GetTickCount() - start > 1500; }, 3000);
+    EXPECT_EQ(watcher.MenusSeen(), 0);
+    EXPECT_EQ(::GetForegroundWindow(), dlg.m_hWnd);
+}
+
+TEST_F(TrayTest, ARightClickOpensTheMenuAtOnce)
+{
+    // Far longer than the bound below: a menu seen in time did not wait for it.
+    ScopedDoubleClickTime doubleClick(5000);
+    OpenWindow();
+    CModalWatcher watcher(dlg.m_hWnd);
+    Notify(WM_RBUTTONDOWN);
+    EXPECT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 2500));
+}
+
+TEST_F(TrayTest, MenuGraysByLoginStateAndChecksAStoredTopMostOfOne)
+{
+    struct Case {
+        bool loggedIn;
+        const wchar_t* topMost;  // null: nothing stored
+        bool loginGrayed, logoutGrayed, settingsGrayed, topMostChecked;
+    } cases[] = {
+        {false, nullptr, false, true, true, false},
+        {true, L"0", true, false, false, false},
+        {true, L"1", true, false, false, true},
+        {false, L"1", false, true, true, true},
+        {true, L"01", true, false, false, true},
+        {true, L"2", true, false, false, false},
+    };
+    OpenWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "logged in " << c.loggedIn << ", TopMost "
+                                        << (c.topMost ? "set" : "missing"));
+        dlg.m_bLoggedIn = c.loggedIn;
+        WriteSetting(L"TopMost", c.topMost);
+        CModalWatcher watcher(dlg.m_hWnd, {ID_TRAY_LOGIN, ID_TRAY_LOGOUT, ID_TRAY_SETTINGS, ID_TRAY_TOPMOST,
+                                           ID_TRAY_HIDE, ID_TRAY_OPEN, ID_TRAY_EXIT});
+        dlg.PostMessage(WM_TRAYNOTIFY, COrvynMainDlg::kTrayIconId, WM_RBUTTONDOWN);
+        ASSERT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 3000));
+        const std::vector<UINT>& states = watcher.LastMenuStates();
+        ASSERT_EQ(states.size(), 7u);
+        EXPECT_EQ((states[0] & MF_GRAYED) != 0, c.loginGrayed);
+        EXPECT_EQ((states[1] & MF_GRAYED) != 0, c.logoutGrayed);
+        EXPECT_EQ((states[2] & MF_GRAYED) != 0, c.settingsGrayed);
+        EXPECT_EQ((states[3] & MF_CHECKED) != 0, c.topMostChecked);
+        for (size_t i = 3; i < states.size(); ++i)
+            EXPECT_EQ(states[i] & MF_GRAYED, 0u) << "item " << i;
+    }
+}
+
+// The resources themselves: texts, ids and separators in order.
+TEST(TrayMenus, ItemsTextsIdsAndSeparators)
+{
+    struct Item {
+        UINT id;  // 0: separator; -1: a sub-menu
+        const wchar_t* text;
+    };
+    auto check = [](HMENU menu, const std::vector<Item>& items) {
+        ASSERT_EQ(::GetMenuItemCount(menu), static_cast<int>(items.size()));
+        for (size_t i = 0; i < items.size(); ++i) {
+            wchar_t text[64] = {};
+            MENUITEMINFOW info{sizeof(info)};
+            info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING | MIIM_SUBMENU;
+            info.dwTypeData = text;
+            info.cch = 64;
+            ASSERT_TRUE(::GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info));
+            if (items[i].id == 0) {
+                EXPECT_TRUE(info.fType & MFT_SEPARATOR) << "item " << i;
+                continue;
+            }
+            EXPECT_STREQ(text, items[i].text) << "item " << i;
+            if (items[i].id != static_cast<UINT>(-1))
+                EXPECT_EQ(info.wID, items[i].id) << "item " << i;
+        }
+    };
+    HINSTANCE module = ::GetModuleHandleW(nullptr);
+    HMENU tray = ::LoadMenuW(module, MAKEINTRESOURCEW(IDR_TRAY_MENU));
+    ASSERT_NE(tray, nullptr);
+    check(tray, {{static_cast<UINT>(-1), L"Tray"}});
+    check(::GetSubMenu(tray, 0), {{32771, L"환경설정"}, {0, nullptr}, {32772, L"숨기기"}, {32773, L"항상 위에"},
+                                  {32774, L"로그인"}, {32775, L"로그아웃"}, {0, nullptr}, {32776, L"열기"},
+                                  {32777, L"종료"}});
+    ::DestroyMenu(tray);
+
+    HMENU main = ::LoadMenuW(module, MAKEINTRESOURCEW(IDR_MAIN_MENU));
+    ASSERT_NE(main, nullptr);
+    check(main, {{static_cast<UINT>(-1), L"환경설정"}});
+    HMENU top = ::GetSubMenu(main, 0);
+    check(top, {{static_cast<UINT>(-1), L"파일"}, {static_cast<UINT>(-1), L"설정"}, {static_cast<UINT>(-1), L"도움말"}});
+    check(::GetSubMenu(top, 0), {{32791, L"로그아웃"}, {32792, L"숨기기"}, {32793, L"종료"}});
+    check(::GetSubMenu(top, 1), {{32794, L"휴대폰 정보"}, {32785, L"환경설정"}});
+    check(::GetSubMenu(top, 2), {{32796, L"틴더베일 홈"}, {0, nullptr}, {32798, L"FAQ"}, {32799, L"1:1문의"}});
+    ::DestroyMenu(main);
+}
+
+TEST_F(TrayTest, TheMenuButtonOpensTheMainMenu)
+{
+    OpenWindow();
+    CModalWatcher watcher(dlg.m_hWnd, {ID_MENU_LOGOUT, ID_MENU_SETTINGS});
+    PostCommand(IDC_BTN_MENU);
+    ASSERT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 3000));
+    // The popup first shown holds the three sub-menus; no item is grayed.
+    for (UINT state : watcher.LastMenuStates())
+        EXPECT_EQ(state & (MF_GRAYED | MF_CHECKED), 0u);
+}
+
+TEST_F(TrayTest, TaskbarCreatedPutsTheIconBack)
+{
+    OpenWindow();
+    ASSERT_TRUE(TrayIconExists(dlg.m_hWnd));
+    // What a restarted Explorer's tray looks like: no icon.
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = dlg.m_hWnd;
+    data.uID = COrvynMainDlg::kTrayIconId;
+    ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &data));
+    ASSERT_FALSE(TrayIconExists(dlg.m_hWnd));
+
+    dlg.SendMessage(::RegisterWindowMessageW(L"TaskbarCreated"));
+    EXPECT_TRUE(TrayIconExists(dlg.m_hWnd));
+}
+
+TEST_F(TrayTest, DestroyingTheWindowSavesItsCornerAndRemovesTheIcon)
+{
+    OpenWindow();
+    dlg.SetWindowPos(nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const HWND window = dlg.m_hWnd;
+    ASSERT_TRUE(TrayIconExists(window));
+    dlg.DestroyWindow();
+    EXPECT_EQ(ReadSetting(L"StartUpPositionX"), CString(L"123"));
+    EXPECT_EQ(ReadSetting(L"StartUpPositionY"), CString(L"77"));
+    // A stale icon of a destroyed window would still answer.
+    EXPECT_FALSE(TrayIconExists(window));
+}
