@@ -249,3 +249,123 @@ TEST_F(UsageWindowTest, StartedWithTheNetworkDownNoStartIsSent)
     EXPECT_FALSE(startSent);
     EXPECT_EQ(usage_fields::Actions(receiver), std::vector<std::string>{"Exit"});
 }
+
+// ---- A silent statistics server, with the program in a process of its own ----
+
+namespace {
+
+const wchar_t kChildServerVariable[] = L"ORVYN_TRAY_CHILD_SERVER";
+const wchar_t kChildMarker[] = L"child-ended.txt";
+
+bool CopyFolder(const CString& from, const CString& to)
+{
+    ::CreateDirectoryW(to, nullptr);
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW(from + L"\\*", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    do {
+        const CString name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ok = CopyFolder(from + L"\\" + name, to + L"\\" + name) && ok;
+        else
+            ok = ::CopyFileW(from + L"\\" + name, to + L"\\" + name, FALSE) && ok;
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return ok;
+}
+
+struct ProcessWindowSearch {
+    DWORD processId;
+    HWND found = nullptr;
+    static BOOL CALLBACK Visit(HWND window, LPARAM param)
+    {
+        auto* self = reinterpret_cast<ProcessWindowSearch*>(param);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        wchar_t title[64] = {};
+        ::GetWindowTextW(window, title, 64);
+        if (owner == self->processId && CString(title) == kMainCaption) {
+            self->found = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+};
+
+HWND FindMainWindowOf(HANDLE process)
+{
+    ProcessWindowSearch search{::GetProcessId(process)};
+    ::EnumWindows(&ProcessWindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace
+
+// The child's side: the window as the program runs it, reporting to the
+// parent's receiver through the library beside this copy of the program.
+TEST(UsageChild, RunsTheWindowUntilItEnds)
+{
+    wchar_t server[64] = {};
+    if (!::GetEnvironmentVariableW(kChildServerVariable, server, 64))
+        GTEST_SKIP() << "run by the parent test only";
+    theApp.PrepareControlHosting();
+    CFakeBrowserRegistration fakes;
+    ASSERT_TRUE(fakes.Registered());
+    CTrayTestDlg window;
+    window.SetUsageDestination(L"", server);
+    theApp.m_pMainWnd = &window;
+    const INT_PTR result = window.DoModal();
+    theApp.m_pMainWnd = nullptr;
+    WriteTextFile(GetProgramFolder() + L"\\" + kChildMarker, std::to_string(result));
+}
+
+TEST(UsageSilentServer, NeitherFreezesTheWindowNorKeepsTheProgramFromEnding)
+{
+    CLoopbackReceiver receiver(CLoopbackReceiver::Answer::Never);
+    ASSERT_TRUE(receiver.IsListening());
+    TempDir install;
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const CString program = install.File(L"test_mainwnd_tray.exe");
+    ASSERT_TRUE(CopyFileTo(self, program));
+    ASSERT_TRUE(CopyFileTo(StatLibraryPath(), install.File(L"OrvynStat.dll")));
+    ASSERT_TRUE(CopyFolder(GetProgramFolder() + L"\\SKIN", install.File(L"SKIN")));
+
+    ::SetEnvironmentVariableW(kChildServerVariable, receiver.ServerArgument());
+    HANDLE process = StartProcess(L"\"" + program + L"\" --gtest_filter=UsageChild.*");
+    ::SetEnvironmentVariableW(kChildServerVariable, nullptr);
+    ASSERT_NE(process, nullptr);
+
+    HWND window = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return (window = FindMainWindowOf(process)) != nullptr; }, 30000));
+    // The "Start" record is at the server, which holds it without an answer.
+    EXPECT_TRUE(PumpUntil([&] { return receiver.Requests().size() == 1; }, 30000));
+    if (window) {
+        EXPECT_TRUE(::IsWindowVisible(window));
+        DWORD_PTR answer = 0;
+        EXPECT_NE(::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer), 0)
+            << "the window answers while the report waits";
+
+        // The system's close only hides: the program goes on.
+        ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(window); }, 5000));
+        EXPECT_EQ(::WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        EXPECT_TRUE(::IsWindow(window));
+
+        ::PostMessageW(window, WM_COMMAND, ID_TRAY_EXIT, 0);
+    }
+    // "종료" ends the program within the library's bound, answer or not.
+    const bool ended = ::WaitForSingleObject(process, 3 * kUsageReportWaitMs) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended);
+    DWORD exitCode = 1;
+    ::GetExitCodeProcess(process, &exitCode);
+    if (!ended)
+        ::TerminateProcess(process, 1);
+    ::CloseHandle(process);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(ReadTextFile(install.File(kChildMarker)), std::to_string(IDCANCEL)) << "the child ran its window";
+}
