@@ -260,11 +260,11 @@ TEST(RegistrySettings, RunAtStartupReadsBackProgramPathsUpTo126Characters)
         ASSERT_TRUE(CopyFileTo(self, copy));
 
         ::SetEnvironmentVariableW(L"ORVYN_RUN_EXPECTED", pathLength <= 126 ? L"1" : L"0");
-        EXPECT_EQ(RunAndWait(L"\"" + copy + L"\" --gtest_also_run_disabled_tests"
-                             L" --gtest_filter=RegistrySettings.DISABLED_RunAtStartupFromThisCopy"),
-                  0)
-            << pathLength;
+        const char* childTest = "RegistrySettings.DISABLED_RunAtStartupFromThisCopy";
+        ChildTestRun run = RunTestInChild(copy, childTest);
         ::SetEnvironmentVariableW(L"ORVYN_RUN_EXPECTED", nullptr);
+        EXPECT_EQ(run.exitCode, 0) << pathLength;
+        EXPECT_EQ(run.ran, PassedLine(childTest)) << pathLength;
     }
 }
 
