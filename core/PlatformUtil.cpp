@@ -12,10 +12,12 @@ void ShowInfoMessage(const CString& text)
 
 bool IsNetworkUp()
 {
-    // The event notification service is optional on a system; bind it at run time.
+    // The event notification service is optional on a system; bind it at run
+    // time, from the system folder only: the program runs as administrator,
+    // and a bare name would find a library planted in the program's folder first.
     using IsNetworkAliveFn = BOOL(WINAPI*)(LPDWORD);
     static IsNetworkAliveFn isNetworkAlive = [] {
-        HMODULE sens = ::LoadLibraryW(L"sensapi.dll");
+        HMODULE sens = ::LoadLibraryExW(L"sensapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         return sens ? reinterpret_cast<IsNetworkAliveFn>(::GetProcAddress(sens, "IsNetworkAlive")) : nullptr;
     }();
     DWORD flags = 0;
@@ -26,7 +28,7 @@ bool SetWindowAlpha(HWND window, BYTE alpha)
 {
     using SetLayeredFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
     static SetLayeredFn setLayered = [] {
-        HMODULE user32 = ::GetModuleHandleW(L"user32");
+        HMODULE user32 = ::LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         return user32 ? reinterpret_cast<SetLayeredFn>(::GetProcAddress(user32, "SetLayeredWindowAttributes"))
                       : nullptr;
     }();

@@ -327,6 +327,47 @@ TEST(PlatformUtil, ProgramFolderIsTheExecutablesFolder)
     EXPECT_EQ(CString(module).Mid(folder.GetLength() + 1).Find(L'\\'), -1);
 }
 
+// Run in a copy of this program with a planted "sensapi.dll" beside it.
+TEST(PlatformUtil, DISABLED_NetworkProbeInThisCopy)
+{
+    IsNetworkUp();
+    // The system's own library answered.
+    HMODULE sens = ::GetModuleHandleW(L"sensapi.dll");
+    ASSERT_NE(sens, nullptr);
+    wchar_t loaded[MAX_PATH] = {}, system[MAX_PATH] = {};
+    ::GetModuleFileNameW(sens, loaded, MAX_PATH);
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    EXPECT_EQ(CString(loaded).CompareNoCase(CString(system) + L"\\sensapi.dll"), 0) << loaded;
+}
+
+TEST(PlatformUtil, DISABLED_BareNameLoadInThisCopy)
+{
+    EXPECT_NE(::LoadLibraryW(L"sensapi.dll"), nullptr);
+}
+
+TEST(PlatformUtil, NetworkProbeIgnoresALibraryPlantedBesideTheProgram)
+{
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    struct Case {
+        const char* childTest;
+        bool plantLoaded;
+    } cases[] = {
+        {"PlatformUtil.DISABLED_BareNameLoadInThisCopy", true},  // the plant works where it is
+        {"PlatformUtil.DISABLED_NetworkProbeInThisCopy", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.childTest);
+        TempDir dir;
+        ASSERT_TRUE(CopyFileTo(self, dir.File(L"t.exe")));
+        ASSERT_TRUE(CopyFileTo(TestBinFolder() + L"\\planted\\sensapi.dll", dir.File(L"sensapi.dll")));
+        ChildTestRun run = RunTestInChild(dir.File(L"t.exe"), c.childTest);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.ran, PassedLine(c.childTest));
+        EXPECT_EQ(FileExists(dir.File(L"planted-sensapi-loaded.txt")), c.plantLoaded);
+    }
+}
+
 TEST(PlatformUtil, WindowAlphaMakesTheWindowLayered)
 {
     HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"alpha", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
