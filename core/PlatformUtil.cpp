@@ -1,6 +1,7 @@
 #include "core/PlatformUtil.h"
 
 #include "core/Settings.h"
+#include "framework/Handles.h"
 #include "framework/WinApp.h"
 #include "framework/Wnd.h"
 
@@ -12,12 +13,11 @@ void ShowInfoMessage(const CString& text)
 
 bool IsNetworkUp()
 {
-    // The event notification service is optional on a system; bind it at run
-    // time, from the system folder only: the program runs as administrator,
-    // and a bare name would find a library planted in the program's folder first.
+    // The event notification service is optional on a system: bound at run
+    // time, and from the system folder only, never from the program's own.
     using IsNetworkAliveFn = BOOL(WINAPI*)(LPDWORD);
     static IsNetworkAliveFn isNetworkAlive = [] {
-        HMODULE sens = ::LoadLibraryExW(L"sensapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        HMODULE sens = LoadSystemLibrary(L"sensapi.dll");
         return sens ? reinterpret_cast<IsNetworkAliveFn>(::GetProcAddress(sens, "IsNetworkAlive")) : nullptr;
     }();
     DWORD flags = 0;
@@ -28,7 +28,7 @@ bool SetWindowAlpha(HWND window, BYTE alpha)
 {
     using SetLayeredFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
     static SetLayeredFn setLayered = [] {
-        HMODULE user32 = ::LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        HMODULE user32 = LoadSystemLibrary(L"user32.dll");
         return user32 ? reinterpret_cast<SetLayeredFn>(::GetProcAddress(user32, "SetLayeredWindowAttributes"))
                       : nullptr;
     }();
