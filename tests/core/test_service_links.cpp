@@ -5,6 +5,7 @@
 
 #include "Deployment.h"
 #include "core/ServiceLinks.h"
+#include "core/UserEnum.h"
 
 TEST(ServiceLinks, TheDeploymentGivesEachKindOfHostItsOwnName)
 {
