@@ -3,6 +3,8 @@
 // borderless face (colours, drag band, cursor, pictures).
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "controls/BitmapSlider.h"
@@ -37,6 +39,49 @@ std::string Describe(const RECT& r)
 {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
            std::to_string(r.bottom - r.top);
+}
+
+// The styles of a DLGTEMPLATEEX's items by id, as the resource holds them
+// (a created list box gives up WS_BORDER and a scroll bar it does not need).
+std::map<int, DWORD> TemplateItemStyles(UINT templateId)
+{
+    std::map<int, DWORD> styles;
+    HRSRC resource = ::FindResourceW(nullptr, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5));
+    const BYTE* data = resource ? static_cast<const BYTE*>(::LockResource(::LoadResource(nullptr, resource))) : nullptr;
+    if (!data || reinterpret_cast<const WORD*>(data)[1] != 0xFFFF)
+        return styles;
+    const BYTE* p = data;
+    auto word = [&p] { WORD w = *reinterpret_cast<const WORD*>(p); p += 2; return w; };
+    auto dword = [&p] { DWORD d = *reinterpret_cast<const DWORD*>(p); p += 4; return d; };
+    auto text = [&] {  // a string, or 0xFFFF and an ordinal
+        const WORD first = word();
+        if (first == 0xFFFF)
+            word();
+        else if (first != 0)
+            while (word()) {}
+    };
+    auto align = [&p, data] { p = data + ((p - data + 3) & ~3); };
+    word(); word(); dword(); dword();
+    const DWORD dialogStyle = dword();
+    const WORD items = word();
+    word(); word(); word(); word();
+    text(); text(); text();  // menu, class, caption
+    if (dialogStyle & DS_SETFONT) {
+        word(); word(); p += 2;
+        text();
+    }
+    for (WORD i = 0; i < items; ++i) {
+        align();
+        dword();  // help id
+        dword();  // extended style
+        const DWORD style = dword();
+        word(); word(); word(); word();
+        const DWORD id = dword();
+        text(); text();  // class, title
+        p += word();     // creation data
+        styles[static_cast<int>(id)] = style;
+    }
+    return styles;
 }
 
 // The dialog on the template, with no class of ours over its controls.
@@ -106,13 +151,17 @@ TEST(SettingTemplate, ControlsKindsTextsRectanglesAndGroups)
         {1026, Push, L"", 189, 160, 10, 13, false},
         {1028, Push, L"", 254, 3, 6, 8, false},
     };
+    const std::map<int, DWORD> styles = TemplateItemStyles(IDD_SETTING_DIALOG);
+    EXPECT_EQ(styles.size(), std::size(rows));
     // In template order, which makes the groups.
     HWND child = ::GetWindow(window, GW_CHILD);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(::GetDlgCtrlID(child), row.id);
-        const DWORD s = static_cast<DWORD>(::GetWindowLongW(child, GWL_STYLE));
+        const auto found = styles.find(row.id);
+        ASSERT_NE(found, styles.end());
+        const DWORD s = found->second;
         wchar_t className[32] = {};
         ::GetClassNameW(child, className, 32);
         switch (row.kind) {
