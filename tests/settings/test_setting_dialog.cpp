@@ -669,3 +669,117 @@ TEST_F(SettingDialogTest, TheTopBandDragsTheDialogAndShowsTheMoveCursor)
     EXPECT_NE(classCursorBefore, 0u);
     EXPECT_EQ(classCursorAfter, classCursorBefore);
 }
+
+namespace {
+
+using controls_fixtures::CPixelCanvas;
+using controls_fixtures::WriteSolidBmp;
+
+const COLORREF kBody = RGB(20, 180, 40);
+const COLORREF kBodyLater = RGB(200, 30, 160);
+const COLORREF kTab = RGB(90, 90, 250);
+const COLORREF kTabChecked = RGB(250, 200, 10);
+
+struct Picture {
+    const wchar_t* name;
+    int width, height;
+    COLORREF colour;
+};
+// A small set of the pictures; the rest are missing, which shows no picture.
+const Picture kPictures[] = {
+    {L"Body_Setup", 402, 286, kBody},      {L"Btn_Define", 38, 21, RGB(1, 2, 3)},
+    {L"Btn_Apply", 38, 21, RGB(4, 5, 6)},  {L"Setup_Tab01", 51, 23, kTab},
+    {L"Setup_Tab01_o", 51, 23, kTabChecked}, {L"Setup_Tab02", 51, 23, kTab},
+    {L"Setup_Tab02_o", 51, 23, kTabChecked}, {L"Bg_Clear", 374, 18, RGB(7, 8, 9)},
+    {L"Img_Set_Clearb", 182, 21, RGB(10, 11, 12)}, {L"Img_Set_Bar", 10, 21, RGB(13, 14, 15)},
+};
+
+COLORREF DialogPixel(HWND dialog, int x, int y)
+{
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    CPixelCanvas canvas(client.right, client.bottom, RGB(0, 0, 0));
+    CClientDC dc(dialog);
+    ::BitBlt(canvas.DC(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    return canvas.Pixel(x, y);
+}
+
+SIZE SizeOf(HWND window)
+{
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+}  // namespace
+
+// Run by the test below in a copy of this program whose folder holds the pictures.
+TEST_F(SettingDialogTest, DISABLED_PicturesFromTheSettingFolder)
+{
+    const CString folder = GetProgramFolder() + L"\\SKIN\\Setting\\";
+    ASSERT_TRUE(testing_support::FileExists(folder + L"Body_Setup.bmp"));
+    CSettingDlg dialog(&m_owner);
+    COLORREF body = 0, bodyLater = 0, tabChecked = 0, tabOther = 0;
+    SIZE ok{}, apply{}, cancel{}, heading{}, slider{};
+    RECT applyAt{}, applyTemplate{}, cancelTemplate{};
+    HANDLE headingImage = nullptr;
+    Run(dialog, {[&] {
+                     ::UpdateWindow(dialog.m_hWnd);
+                     body = DialogPixel(dialog.m_hWnd, 200, 5);
+                     POINT tab{10, 10};
+                     ::MapWindowPoints(Item(dialog, IDC_SET_TAB_GENERAL), dialog.m_hWnd, &tab, 1);
+                     tabChecked = DialogPixel(dialog.m_hWnd, tab.x, tab.y);
+                     tab = POINT{10, 10};
+                     ::MapWindowPoints(Item(dialog, IDC_SET_TAB_QUICKLINK), dialog.m_hWnd, &tab, 1);
+                     tabOther = DialogPixel(dialog.m_hWnd, tab.x, tab.y);
+                     ok = SizeOf(Item(dialog, IDC_SET_OK));
+                     apply = SizeOf(Item(dialog, IDC_SET_APPLY));
+                     cancel = SizeOf(Item(dialog, IDC_SET_CANCEL));
+                     heading = SizeOf(Item(dialog, IDC_SET_IMG_OPACITY));
+                     slider = SizeOf(Item(dialog, IDC_SET_SLIDER_OPACITY));
+                     headingImage = reinterpret_cast<HANDLE>(
+                         ::SendMessageW(Item(dialog, IDC_SET_IMG_OPACITY), STM_GETIMAGE, IMAGE_BITMAP, 0));
+                     applyAt = ClientRectOf(dialog.m_hWnd, Item(dialog, IDC_SET_APPLY));
+                     applyTemplate = DialogUnits(dialog.m_hWnd, 148, 186, 13, 14);
+                     cancelTemplate = DialogUnits(dialog.m_hWnd, 121, 186, 18, 14);
+                     // The picture is read at every paint.
+                     WriteSolidBmp(folder + L"Body_Setup.bmp", 402, 286, kBodyLater);
+                     ::RedrawWindow(dialog.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+                     bodyLater = DialogPixel(dialog.m_hWnd, 200, 5);
+                 },
+                 [&] { Command(dialog, IDC_SET_CANCEL); }});
+    EXPECT_EQ(body, kBody);
+    EXPECT_EQ(bodyLater, kBodyLater);
+    EXPECT_EQ(tabChecked, kTabChecked);  // the checked tab shows its _o picture
+    EXPECT_EQ(tabOther, kTab);
+    EXPECT_EQ(ok.cx, 38);
+    EXPECT_EQ(ok.cy, 21);
+    EXPECT_EQ(apply.cx, 38);
+    EXPECT_EQ(applyAt.left, applyTemplate.left + 1);
+    // A missing picture leaves the button as the template made it.
+    EXPECT_EQ(cancel.cx, cancelTemplate.right - cancelTemplate.left);
+    EXPECT_EQ(cancel.cy, cancelTemplate.bottom - cancelTemplate.top);
+    EXPECT_NE(headingImage, nullptr);
+    EXPECT_EQ(heading.cx, 374);
+    EXPECT_EQ(heading.cy, 18);
+    EXPECT_EQ(slider.cx, 182);
+    testing_support::WriteTextFile(GetProgramFolder() + L"\\ran.txt", "ran");
+}
+
+TEST(SettingPictures, ComeFromTheSettingFolderAndTheBackgroundFromDiskAtEveryPaint)
+{
+    testing_support::TempDir install;
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ASSERT_TRUE(testing_support::CopyFileTo(self, install.File(L"t.exe")));
+    ASSERT_TRUE(::CreateDirectoryW(install.File(L"SKIN"), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(install.File(L"SKIN\\Setting"), nullptr));
+    for (const Picture& picture : kPictures)
+        ASSERT_TRUE(WriteSolidBmp(install.File(L"SKIN\\Setting\\") + picture.name + L".bmp", picture.width,
+                                  picture.height, picture.colour));
+    EXPECT_EQ(testing_support::RunAndWait(L"\"" + install.File(L"t.exe") +
+                                          L"\" --gtest_also_run_disabled_tests"
+                                          L" --gtest_filter=SettingDialogTest.DISABLED_PicturesFromTheSettingFolder"),
+              0);
+    EXPECT_TRUE(testing_support::FileExists(install.File(L"ran.txt")));
+}
