@@ -783,3 +783,29 @@ TEST(SettingPictures, ComeFromTheSettingFolderAndTheBackgroundFromDiskAtEveryPai
               0);
     EXPECT_TRUE(testing_support::FileExists(install.File(L"ran.txt")));
 }
+
+TEST_F(SettingDialogTest, TheHintShowsOnOneLineAndListRowsHaveRoomForHangul)
+{
+    CSettingDlg dialog(&m_owner);
+    SIZE hintText{};
+    RECT hint{}, client{};
+    int rowHeight = 0, fontHeight = 0;
+    Run(dialog, {[&] {
+        HWND label = Item(dialog, IDC_SET_TXT_HINT);
+        wchar_t text[128] = {};
+        const int length = ::GetWindowTextW(label, text, 128);
+        CClientDC dc(label);
+        CSelectObject font(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+        ::GetTextExtentPoint32W(dc, text, length, &hintText);
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(dc, &metrics);
+        fontHeight = metrics.tmHeight;
+        hint = ClientRectOf(dialog.m_hWnd, label);
+        client = dialog.GetClientRect();
+        rowHeight = static_cast<int>(::SendMessageW(Item(dialog, IDC_SET_LIST_SHOWN), LB_GETITEMHEIGHT, 0, 0));
+    }});
+    ASSERT_GT(hintText.cx, 0) << "the step did not run";
+    EXPECT_GE(hint.right - hint.left, hintText.cx);
+    EXPECT_LE(hint.right, client.right);
+    EXPECT_GT(rowHeight, fontHeight);
+}
