@@ -2,7 +2,7 @@
 // commands that end or apply a run.
 #include "settings/SettingDlg.h"
 
-#include <windowsx.h>
+#include <algorithm>
 
 #include "core/ProgramMessages.h"
 #include "core/SkinPaths.h"
@@ -10,10 +10,10 @@
 #include "settings/Placement.h"
 
 BEGIN_MESSAGE_MAP(CSettingDlg, CDialog)
-    ON_MESSAGE(WM_PAINT, OnPaintMessage)
-    ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColorStatic)
-    ON_MESSAGE(WM_LBUTTONDOWN, OnLButtonDownMessage)
-    ON_MESSAGE(WM_SETCURSOR, OnSetCursorMessage)
+    ON_WM_PAINT()
+    ON_WM_CTLCOLOR()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_SETCURSOR()
     ON_COMMAND(IDC_SET_TAB_GENERAL, OnTabGeneral)
     ON_COMMAND(IDC_SET_TAB_QUICKLINK, OnTabQuickLink)
     ON_COMMAND(IDC_SET_OK, OnOK)
@@ -73,9 +73,43 @@ BOOL CSettingDlg::OnInitDialog()
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&apply), 2);
     m_btnApply.MoveWindow(apply.left + 1, apply.top, apply.right - apply.left - 1, apply.bottom - apply.top);
 
+    GiveTextsRoom();
     LoadSkinImages();
     LoadSettingValues();
     return TRUE;
+}
+
+void CSettingDlg::GiveTextsRoom()
+{
+    // The dialog font has no leading: Hangul in list rows of its bare height
+    // touch the rows above and below.
+    for (CListBox* list : {&m_listHidden, &m_listShown}) {
+        CClientDC dc(*list);
+        CSelectObject selectFont(dc, reinterpret_cast<HGDIOBJ>(list->SendMessage(WM_GETFONT)));
+        TEXTMETRICW metrics{};
+        if (::GetTextMetricsW(dc, &metrics))
+            list->SendMessage(LB_SETITEMHEIGHT, 0, MAKELPARAM(metrics.tmHeight + metrics.tmHeight / 4 + 1, 0));
+    }
+
+    // A label wider than its template rectangle would wrap onto a line that
+    // is not shown; widen it, as far as the page's margin (the tabs' left edge).
+    const RECT client = GetClientRect();
+    RECT tab{};
+    ::GetWindowRect(m_btnTabGeneral, &tab);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&tab), 2);
+    for (CStatic* label : {&m_txtHint, &m_txtOrder}) {
+        RECT rect{};
+        ::GetWindowRect(*label, &rect);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+        const CString text = label->GetWindowText();
+        CClientDC dc(*label);
+        CSelectObject selectFont(dc, reinterpret_cast<HGDIOBJ>(label->SendMessage(WM_GETFONT)));
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, text, text.GetLength(), &extent);
+        const int width = std::min<int>(extent.cx + 1, client.right - tab.left - rect.left);
+        if (width > rect.right - rect.left)
+            label->MoveWindow(rect.left, rect.top, width, rect.bottom - rect.top);
+    }
 }
 
 void CSettingDlg::PlaceBesideOwner()
@@ -96,7 +130,7 @@ void CSettingDlg::PlaceBesideOwner()
     MoveWindow(at.x, at.y, width, height, TRUE);
 }
 
-LRESULT CSettingDlg::OnPaintMessage(WPARAM, LPARAM)
+void CSettingDlg::OnPaint()
 {
     CPaintDC dc(m_hWnd);
     const RECT window = GetWindowRect();
@@ -107,10 +141,10 @@ LRESULT CSettingDlg::OnPaintMessage(WPARAM, LPARAM)
     // the face its background erase gave it.
     CBitmap picture;
     if (!LoadBitmapFile(picture, GetSettingBitmapPath(L"UserEnum_SettingButton::Body_Setup", false)))
-        return 0;
+        return;
     CBitmap buffer;
     if (!buffer.CreateCompatibleBitmap(dc, width, height))
-        return 0;
+        return;
     CMemoryDC offscreen(dc);
     CSelectObject selectBuffer(offscreen, buffer);
     RECT all{0, 0, width, height};
@@ -122,33 +156,33 @@ LRESULT CSettingDlg::OnPaintMessage(WPARAM, LPARAM)
         ::BitBlt(offscreen, 0, 0, size.cx, size.cy, source, 0, 0, SRCCOPY);
     }
     ::BitBlt(dc, 0, 0, width, height, offscreen, 0, 0, SRCCOPY);
-    return 0;
 }
 
-LRESULT CSettingDlg::OnCtlColorStatic(WPARAM wParam, LPARAM)
+HBRUSH CSettingDlg::OnCtlColor(HDC dc, HWND, UINT ctlType)
 {
+    if (ctlType != CTLCOLOR_STATIC)
+        return reinterpret_cast<HBRUSH>(Default());
     // Labels and check-box texts are drawn straight over the picture.
-    ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
-    return reinterpret_cast<LRESULT>(::GetStockObject(HOLLOW_BRUSH));
+    ::SetBkMode(dc, TRANSPARENT);
+    return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
 }
 
-LRESULT CSettingDlg::OnLButtonDownMessage(WPARAM, LPARAM lParam)
+void CSettingDlg::OnLButtonDown(UINT, POINT point)
 {
     // The top band is the caption of this borderless dialog.
-    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     if (point.y < kTitleBandHeight) {
         ::ClientToScreen(m_hWnd, &point);
         SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
     }
-    return Default();
+    Default();
 }
 
-LRESULT CSettingDlg::OnSetCursorMessage(WPARAM wParam, LPARAM lParam)
+BOOL CSettingDlg::OnSetCursor(HWND window, UINT hitTest, UINT)
 {
     // Only the dialog's own face: a control under the pointer keeps its cursor.
     // Set here, not on the dialog class, which every dialog of the program shares.
-    if (reinterpret_cast<HWND>(wParam) != m_hWnd || LOWORD(lParam) != HTCLIENT)
-        return Default();
+    if (window != m_hWnd || hitTest != HTCLIENT)
+        return static_cast<BOOL>(Default());
     POINT point{};
     ::GetCursorPos(&point);
     ::ScreenToClient(m_hWnd, &point);

@@ -46,6 +46,7 @@ protected:
     void OnOK() override;
 
     void PlaceBesideOwner();
+    void GiveTextsRoom();
     void LoadSkinImages();
     void LoadSettingValues();
     void ShowPage(Page page);
@@ -58,10 +59,10 @@ protected:
     void MoveItemUpDown(CListBox& list, bool up);
 
     // Messages and commands.
-    LRESULT OnPaintMessage(WPARAM, LPARAM);
-    LRESULT OnCtlColorStatic(WPARAM, LPARAM);
-    LRESULT OnLButtonDownMessage(WPARAM, LPARAM);
-    LRESULT OnSetCursorMessage(WPARAM, LPARAM);
+    void OnPaint();
+    HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlType);
+    void OnLButtonDown(UINT flags, POINT point);
+    BOOL OnSetCursor(HWND window, UINT hitTest, UINT message);
     void OnTabGeneral();
     void OnTabQuickLink();
     void OnApply();
