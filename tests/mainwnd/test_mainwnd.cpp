@@ -496,3 +496,49 @@ TEST_F(MainWindow, BeforeNavigate2AsksForNoHistoryAndLeavesCancelAlone)
     EXPECT_EQ(V_I4(&flags), 2);
     EXPECT_EQ(V_BOOL(&cancel), VARIANT_FALSE);
 }
+
+TEST_F(MainWindow, LoginAndLogoutNavigateWithTheSkinAndBringTheWindowBack)
+{
+    Store(L"CurrentSkin", L"TypeE");
+    CMainDlgProbe& dlg = Open();
+    CFakeWebBrowser* fake = Fake();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordClose;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ServiceWindowProbe";
+    ::RegisterClassW(&wc);
+    struct Case {
+        const char* name;
+        UINT command;
+        UserEnum_AppInfo address;
+        bool closesServiceWindows;
+    } cases[] = {
+        {"log in", ID_TRAY_LOGIN, UserEnum_AppInfo::Signup, false},
+        {"log out from the tray", ID_TRAY_LOGOUT, UserEnum_AppInfo::Logout, true},
+        {"log out from the menu", ID_MENU_LOGOUT, UserEnum_AppInfo::Logout, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND service = ::CreateWindowExW(0, wc.lpszClassName, ServiceAddress() + L"/sms.asp",
+                                         WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 100, 80, nullptr, nullptr,
+                                         wc.hInstance, nullptr);
+        g_closed.clear();
+        dlg.ExpandQuickLinkPanel(true);
+        dlg.ShowWindow(SW_HIDE);
+        size_t before = fake->invokes.size();
+        dlg.SendMessage(WM_COMMAND, c.command, 0);
+        PumpMessages();
+        ASSERT_GT(fake->invokes.size(), before);
+        const RecordedInvoke& call = fake->invokes.back();
+        EXPECT_EQ(call.dispid, 500);
+        ASSERT_FALSE(call.args.empty());
+        EXPECT_EQ(call.args[0].text, DoGetAppInfo(c.address) + L"TypeE");
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_EQ(dlg.IsPanelExpanded(), !c.closesServiceWindows);
+        bool closed = std::find(g_closed.begin(), g_closed.end(), service) != g_closed.end();
+        EXPECT_EQ(closed, c.closesServiceWindows);
+        // The state follows the next completed document, not the command.
+        EXPECT_FALSE(dlg.IsLoggedInState());
+        ::DestroyWindow(service);
+    }
+}
