@@ -207,12 +207,21 @@ TEST(Startup, AMissingBackgroundPictureIsReportedOnceAndEndsTheProgram)
     ProgramFolder folder;
     CString picture = folder.File(L"SKIN\\Login\\body.bmp");
     ASSERT_TRUE(::DeleteFileW(picture));
-    MessageBoxWatcher boxes(kCaption);
+    // While the box is up the window paints again: that must not bring another.
+    MessageBoxWatcher boxes(kCaption, [](HWND box) {
+        HWND main = ::GetWindow(box, GW_OWNER);
+        if (main)
+            ::RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+    });
     HANDLE program = StartProcess(Quoted(folder.Exe()) + L" /NoUpdate");
     ASSERT_NE(program, nullptr);
     ExitWatch watch = WatchUntilExit(program);
     DWORD exitCode = 1;
     ::GetExitCodeProcess(program, &exitCode);
+    if (!watch.exited)
+        ::TerminateProcess(program, 1);
     ::CloseHandle(program);
     EXPECT_TRUE(watch.windowSeen);
     EXPECT_TRUE(watch.exited);

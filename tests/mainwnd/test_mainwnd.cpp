@@ -221,7 +221,7 @@ TEST_F(MainWindow, AStoredPositionIsUsedOnlyWhenItLiesOnAScreen)
     } cases[] = {{L"0", L"500", true}, {L"300", L"200", false}, {L"30000", L"200", true},
                  {L"300", L"-40", true}, {L"300", L"30000", true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << CString(c.x) << "," << CString(c.y));
+        SCOPED_TRACE(testing::Message() << std::wstring(c.x) << "," << std::wstring(c.y));
         Store(L"StartUpPositionX", c.x);
         Store(L"StartUpPositionY", c.y);
         CMainDlgProbe& dlg = Open();
@@ -247,7 +247,7 @@ TEST_F(MainWindow, StoredOpacityBelowTenStartsOpaqueWhileTheSliderKeepsItsLimits
         int slider;
     } cases[] = {{L"5", 255, 30}, {nullptr, 255, 255}, {L"120", 120, 120}, {L"abc", 255, 30}, {L"999", 255, 255}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored ? CString(c.stored) : CString(L"(none)"));
+        SCOPED_TRACE(testing::Message() << std::wstring(c.stored ? c.stored : L"(none)"));
         Store(L"Opacity", c.stored);
         CMainDlgProbe& dlg = Open();
         BYTE alpha = 0;

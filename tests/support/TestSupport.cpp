@@ -127,7 +127,10 @@ bool CopyFolder(const CString& from, const CString& to)
     return ok;
 }
 
-MessageBoxWatcher::MessageBoxWatcher(const wchar_t* caption) : m_caption(caption), m_thread([this] { Watch(); }) {}
+MessageBoxWatcher::MessageBoxWatcher(const wchar_t* caption, std::function<void(HWND)> beforeDismiss)
+    : m_caption(caption), m_beforeDismiss(std::move(beforeDismiss)), m_thread([this] { Watch(); })
+{
+}
 
 MessageBoxWatcher::~MessageBoxWatcher()
 {
@@ -174,6 +177,8 @@ BOOL CALLBACK MessageBoxWatcher::Visit(HWND window, LPARAM param)
         ::GetWindowTextW(text, buffer.data(), length + 1);
         self->m_texts.push_back(CString(buffer.data()));
     }
+    if (self->m_beforeDismiss)
+        self->m_beforeDismiss(window);
     ::PostMessageW(window, WM_COMMAND, IDOK, 0);
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -78,10 +79,11 @@ void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* value);
 // Watches for message boxes with a caption, in this process or any other,
 // notes the text of each and dismisses it (OK), until destroyed. A box is a
 // dialog with the caption and the box's text control; a dialog with the same
-// caption but no such control (a main window) is left alone.
+// caption but no such control (a main window) is left alone. beforeDismiss,
+// when given, runs on the watcher's thread with each box before it goes.
 class MessageBoxWatcher {
 public:
-    explicit MessageBoxWatcher(const wchar_t* caption);
+    explicit MessageBoxWatcher(const wchar_t* caption, std::function<void(HWND box)> beforeDismiss = nullptr);
     ~MessageBoxWatcher();
     MessageBoxWatcher(const MessageBoxWatcher&) = delete;
     MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
@@ -95,6 +97,7 @@ private:
     static BOOL CALLBACK Visit(HWND window, LPARAM self);
 
     CString m_caption;
+    std::function<void(HWND)> m_beforeDismiss;
     mutable std::mutex m_lock;
     std::vector<CString> m_texts;
     std::vector<HWND> m_seen;
