@@ -59,43 +59,61 @@ private:
     HANDLE m_process;
 };
 
-int CountWindowsTitled(const wchar_t* title)
+// The visible top-level windows of one process, by their titles.
+std::vector<CString> VisibleWindowsOf(DWORD processId)
 {
-    struct Counter {
-        const wchar_t* title;
-        int count = 0;
+    struct Finder {
+        DWORD processId;
+        std::vector<CString> titles;
         static BOOL CALLBACK Visit(HWND window, LPARAM param)
         {
-            auto* self = reinterpret_cast<Counter*>(param);
-            wchar_t text[64] = {};
-            ::GetWindowTextW(window, text, 64);
-            if (wcscmp(text, self->title) == 0)
-                ++self->count;
+            auto* self = reinterpret_cast<Finder*>(param);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == self->processId && ::IsWindowVisible(window)) {
+                wchar_t text[64] = {};
+                ::GetWindowTextW(window, text, 64);
+                self->titles.push_back(text);
+            }
             return TRUE;
         }
-    } counter{title};
-    ::EnumWindows(&Counter::Visit, reinterpret_cast<LPARAM>(&counter));
-    return counter.count;
+    } finder{processId, {}};
+    ::EnumWindows(&Finder::Visit, reinterpret_cast<LPARAM>(&finder));
+    return finder.titles;
 }
 
-// Waits for a process to end (bounded) while watching for the main window.
+// Waits for a process to end (bounded), looking at its windows all the while:
+// once it has exited they are gone and could no longer be seen.
 struct ExitWatch {
     bool exited = false;
-    bool windowSeen = false;
+    std::vector<CString> shown;  // titles of the visible windows it had, if any
 };
 ExitWatch WatchUntilExit(HANDLE process)
 {
     ExitWatch watch;
+    const DWORD processId = ::GetProcessId(process);
     DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < 20000) {
-        if (::FindWindowW(nullptr, kCaption))
-            watch.windowSeen = true;
-        if (::WaitForSingleObject(process, 10) == WAIT_OBJECT_0) {
+        for (const CString& title : VisibleWindowsOf(processId))
+            if (watch.shown.empty() || watch.shown.back() != title)
+                watch.shown.push_back(title);
+        if (::WaitForSingleObject(process, 5) == WAIT_OBJECT_0) {
             watch.exited = true;
             break;
         }
     }
     return watch;
+}
+
+std::string Titles(const std::vector<CString>& titles)
+{
+    std::string text;
+    for (const CString& title : titles) {
+        for (const wchar_t* c = title; *c; ++c)
+            text += *c < 128 ? static_cast<char>(*c) : '?';
+        text += "|";
+    }
+    return text;
 }
 
 CString Quoted(const CString& path) { return L"\"" + path + L"\""; }
@@ -156,7 +174,7 @@ TEST(Startup, ASecondCopyRestoresTheFirstAndShowsNothing)
         ExitWatch watch = WatchUntilExit(second);
         ::CloseHandle(second);
         EXPECT_TRUE(watch.exited) << item.name;
-        EXPECT_EQ(CountWindowsTitled(kCaption), 1) << item.name;
+        EXPECT_TRUE(watch.shown.empty()) << item.name << ": " << Titles(watch.shown);
         EXPECT_TRUE(PumpUntil([&] { return item.restored(window); })) << item.name;
         EXPECT_FALSE(PumpUntil([&] { return FileExists(folder.File(L"updater-args.txt")); }, 3000)) << item.name;
     }
@@ -195,7 +213,7 @@ TEST(Startup, APresentUpdaterIsStartedAndNoWindowIsShown)
         ExitWatch watch = WatchUntilExit(program);
         ::CloseHandle(program);
         EXPECT_TRUE(watch.exited) << arguments;
-        EXPECT_FALSE(watch.windowSeen) << arguments;
+        EXPECT_TRUE(watch.shown.empty()) << arguments << ": " << Titles(watch.shown);
         CString record = folder.File(L"updater-args.txt");
         EXPECT_TRUE(PumpUntil([&] { return ReadTextFile(record) == "/Target=OrvynMain.exe"; }))
             << arguments << " got: " << ReadTextFile(record);

@@ -210,36 +210,43 @@ TEST_F(PhoneInfoPopup, ThePageEndsItThroughTheExternalObjectButAReadDoesNot)
     CComPtr<IDispatch> external;
     DISPID id = 0;
     bool readGaveTrue = false, openAfterRead = false, endedByCall = false;
-    CModalScript script(main.m_popupDlg,
-                        {[&] {
-                             ASSERT_TRUE(m_fakes->Last()->hostUIHandler);
-                             m_fakes->Last()->hostUIHandler->GetExternal(&external);
-                             ASSERT_TRUE(external);
-                             LPOLESTR name = const_cast<LPOLESTR>(L"DoCloseExternalWindow");
-                             external->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
-                             VARIANT result;
-                             ::VariantInit(&result);
-                             DISPPARAMS none{};
-                             external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result,
-                                              nullptr, nullptr);
-                             readGaveTrue = V_VT(&result) == VT_BOOL && V_BOOL(&result) == VARIANT_TRUE;
-                         },
-                         [&] {
-                             openAfterRead = IsRunning(main.m_popupDlg);
-                             DISPPARAMS none{};
-                             external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr,
-                                              nullptr, nullptr);
-                             endedByCall = !main.m_popupDlg.IsModalLoopRunning();
-                         }});
-    EXPECT_EQ(main.m_popupDlg.DoModal(), IDCANCEL);
+    {
+        CModalScript script(main.m_popupDlg,
+                            {[&] {
+                                 ASSERT_TRUE(m_fakes->Last()->hostUIHandler);
+                                 m_fakes->Last()->hostUIHandler->GetExternal(&external);
+                                 ASSERT_TRUE(external);
+                                 LPOLESTR name = const_cast<LPOLESTR>(L"DoCloseExternalWindow");
+                                 external->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+                                 VARIANT result;
+                                 ::VariantInit(&result);
+                                 DISPPARAMS none{};
+                                 external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                                                  &result, nullptr, nullptr);
+                                 readGaveTrue = V_VT(&result) == VT_BOOL && V_BOOL(&result) == VARIANT_TRUE;
+                             },
+                             [&] {
+                                 openAfterRead = IsRunning(main.m_popupDlg);
+                                 DISPPARAMS none{};
+                                 external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr,
+                                                  nullptr, nullptr);
+                                 endedByCall = !main.m_popupDlg.IsModalLoopRunning();
+                             }});
+        EXPECT_EQ(main.m_popupDlg.DoModal(), IDCANCEL);
+    }
     EXPECT_TRUE(readGaveTrue);
     EXPECT_TRUE(openAfterRead);
     EXPECT_TRUE(endedByCall);
     external.Release();
 
-    // Closed, the call changes nothing.
+    // Closed, the call changes nothing: it is not kept for the next opening,
+    // which stays open until it is closed.
     main.CloseExternalWindow();
-    EXPECT_EQ(main.m_popupDlg.m_hWnd, nullptr);
+    bool openAfterStrayClose = false;
+    CModalScript next(main.m_popupDlg, {[&] { openAfterStrayClose = IsRunning(main.m_popupDlg); }});
+    EXPECT_EQ(main.m_popupDlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(next.StepsRun(), 1u);
+    EXPECT_TRUE(openAfterStrayClose);
 }
 
 TEST_F(PhoneInfoPopup, EveryOpeningNavigatesAfreshAndLeavesNoReference)

@@ -3,10 +3,49 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cwchar>
 
 namespace testing_support {
+
+namespace {
+
+const wchar_t kChildRecordVariable[] = L"ORVYN_CHILD_TEST_RECORD";
+
+// Appends "<Suite>.<Name> passed|failed" for every test this program runs,
+// when its parent asked for a record.
+class CChildRecordListener : public ::testing::EmptyTestEventListener {
+public:
+    explicit CChildRecordListener(const CString& path) : m_path(path) {}
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        std::string line = std::string(info.test_suite_name()) + "." + info.name() +
+                           (info.result()->Passed() ? " passed\n" : " failed\n");
+        HANDLE file = ::CreateFileW(m_path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return;
+        DWORD written = 0;
+        ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        ::CloseHandle(file);
+    }
+
+private:
+    CString m_path;
+};
+
+// Installed before main in every test program that links this library.
+const bool kChildRecordInstalled = [] {
+    wchar_t path[MAX_PATH] = {};
+    if (!::GetEnvironmentVariableW(kChildRecordVariable, path, MAX_PATH))
+        return false;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CChildRecordListener(path));
+    return true;
+}();
+
+}  // namespace
 
 void PumpMessages(int rounds)
 {
@@ -209,6 +248,24 @@ int RunAndWait(const CString& commandLine, DWORD boundMs)
         ::TerminateProcess(process, 1);
     ::CloseHandle(process);
     return static_cast<int>(code);
+}
+
+std::string PassedLine(const char* fullTestName) { return std::string(fullTestName) + " passed\n"; }
+
+ChildTestRun RunTestInChild(const CString& program, const char* fullTestName, DWORD boundMs)
+{
+    TempDir recordFolder;
+    const CString record = recordFolder.File(L"ran.txt");
+    ::SetEnvironmentVariableW(kChildRecordVariable, record);
+    const std::string name(fullTestName);
+    const std::wstring wideName(name.begin(), name.end());  // test names are ASCII
+    ChildTestRun run;
+    run.exitCode = RunAndWait(L"\"" + program + L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
+                                  CString(wideName.c_str()),
+                              boundMs);
+    ::SetEnvironmentVariableW(kChildRecordVariable, nullptr);
+    run.ran = ReadTextFile(record);
+    return run;
 }
 
 void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* value)

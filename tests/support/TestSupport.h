@@ -70,6 +70,20 @@ CString TestBinFolder();
 // Runs a program and waits for it (bounded); returns its exit code, or -1.
 int RunAndWait(const CString& commandLine, DWORD boundMs = 30000);
 
+// Runs one test of a test program (this one, or a copy of it) in a child
+// process. A filter that matches no test exits 0, so the child's own record
+// is what proves the run: every test program writes, when the environment
+// names a file for it, one line per test it ran, "<Suite>.<Name> passed" or
+// "... failed". `ran` holds those lines; exitCode is -1 when the child did
+// not end within the bound.
+struct ChildTestRun {
+    int exitCode = -1;
+    std::string ran;
+};
+ChildTestRun RunTestInChild(const CString& program, const char* fullTestName, DWORD boundMs = 30000);
+// The line RunTestInChild reports for a test that ran and passed.
+std::string PassedLine(const char* fullTestName);
+
 // Starts a program without waiting; the handle must be closed by the caller.
 HANDLE StartProcess(const CString& commandLine);
 
