@@ -2,6 +2,8 @@
 // hand-over and the swap of a freshly delivered updater.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/OrvynMainApp.h"
 #include "tests/support/TestSupport.h"
 
@@ -241,7 +243,8 @@ TEST(Startup, AMissingBackgroundPictureIsReportedOnceAndEndsTheProgram)
     if (!watch.exited)
         ::TerminateProcess(program, 1);
     ::CloseHandle(program);
-    EXPECT_TRUE(watch.windowSeen);
+    EXPECT_NE(std::find(watch.shown.begin(), watch.shown.end(), CString(kCaption)), watch.shown.end())
+        << Titles(watch.shown);
     EXPECT_TRUE(watch.exited);
     EXPECT_EQ(exitCode, 0u);
     std::vector<CString> texts = boxes.Texts();
