@@ -108,9 +108,12 @@ BOOL COrvynMainDlg::OnInitDialog()
     // Nearly invisible, so that the moves below are not seen.
     ApplyOpacity(1);
 
+    // One pixel up and one wider, the height kept. A control may keep its
+    // bottom edge when its top moves, so the height is taken first.
+    long browserHeight = m_browser.GetHeight();
     m_browser.SetTop(m_browser.GetTop() - 1);
     m_browser.SetWidth(m_browser.GetWidth() + 1);
-    m_browser.SetHeight(m_browser.GetHeight());
+    m_browser.SetHeight(browserHeight);
 
     RECT window = GetWindowRect();
     int height = window.bottom - window.top;
