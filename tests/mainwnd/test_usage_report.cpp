@@ -257,27 +257,6 @@ namespace {
 const wchar_t kChildServerVariable[] = L"ORVYN_TRAY_CHILD_SERVER";
 const wchar_t kChildMarker[] = L"child-ended.txt";
 
-bool CopyFolder(const CString& from, const CString& to)
-{
-    ::CreateDirectoryW(to, nullptr);
-    WIN32_FIND_DATAW found{};
-    HANDLE search = ::FindFirstFileW(from + L"\\*", &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
-    bool ok = true;
-    do {
-        const CString name = found.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ok = CopyFolder(from + L"\\" + name, to + L"\\" + name) && ok;
-        else
-            ok = ::CopyFileW(from + L"\\" + name, to + L"\\" + name, FALSE) && ok;
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    return ok;
-}
-
 struct ProcessWindowSearch {
     DWORD processId;
     HWND found = nullptr;
