@@ -13,6 +13,7 @@ const wchar_t kMainCaption[] = L"틴더베일(베타)";
 bool TestNetwork::up = true;
 CModalScript* CModalScript::s_running = nullptr;
 CModalWatcher* CModalWatcher::s_active = nullptr;
+CDestroyProbe* CDestroyProbe::s_active = nullptr;
 
 namespace {
 
@@ -85,6 +86,30 @@ bool TrayIconExists(HWND window)
     data.hWnd = window;
     data.uID = COrvynMainDlg::kTrayIconId;
     return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+CDestroyProbe::CDestroyProbe(HWND window)
+    : m_window(window), m_hook(::SetWindowsHookExW(WH_CALLWNDPROCRET, &CDestroyProbe::Hook, nullptr,
+                                                   ::GetCurrentThreadId()))
+{
+    s_active = this;
+}
+
+CDestroyProbe::~CDestroyProbe()
+{
+    if (m_hook)
+        ::UnhookWindowsHookEx(m_hook);
+    s_active = nullptr;
+}
+
+LRESULT CALLBACK CDestroyProbe::Hook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && s_active && call->hwnd == s_active->m_window && call->message == WM_DESTROY) {
+        s_active->m_seen = true;
+        s_active->m_iconLeft = TrayIconExists(call->hwnd);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 int WindowAlpha(HWND window)

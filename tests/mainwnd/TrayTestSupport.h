@@ -61,6 +61,28 @@ CString InfoBoxText(HWND box);
 // True while the tray holds the main window's icon.
 bool TrayIconExists(HWND window);
 
+// Looks at the tray right after a window's WM_DESTROY handling returns: the
+// window still exists then, so an icon left behind would still answer.
+class CDestroyProbe {
+public:
+    explicit CDestroyProbe(HWND window);
+    ~CDestroyProbe();
+    CDestroyProbe(const CDestroyProbe&) = delete;
+    CDestroyProbe& operator=(const CDestroyProbe&) = delete;
+
+    bool Seen() const { return m_seen; }
+    bool IconLeft() const { return m_iconLeft; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+
+    HWND m_window;
+    HHOOK m_hook;
+    bool m_seen = false;
+    bool m_iconLeft = false;
+    static CDestroyProbe* s_active;
+};
+
 // The alpha of a layered window, or -1 when it has none.
 int WindowAlpha(HWND window);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Deployment.h"
 #include "core/ProgramMessages.h"
 #include "core/ServiceLinks.h"
@@ -296,7 +298,7 @@ TEST_F(CommandsTest, ExitClosesAnOpenModalChildAndEndsTheWindow)
         window.SetUsageDestination(DistFolder() + L"\\OrvynStat.dll", receiver.ServerArgument());
         theApp.m_pMainWnd = &window;
         HWND child = nullptr;
-        HWND main = nullptr;
+        std::unique_ptr<CDestroyProbe> probe;
         CModalScript script({
             [&] {
                 UseTestFolder();
@@ -309,9 +311,9 @@ TEST_F(CommandsTest, ExitClosesAnOpenModalChildAndEndsTheWindow)
                 if (!dialog.m_hWnd || !::IsWindowVisible(dialog.m_hWnd))
                     return false;
                 child = dialog.m_hWnd;
-                main = window.m_hWnd;
+                probe = std::make_unique<CDestroyProbe>(window.m_hWnd);
                 window.SetWindowPos(nullptr, 150, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-                EXPECT_TRUE(TrayIconExists(main));
+                EXPECT_TRUE(TrayIconExists(window.m_hWnd));
                 // The tray's menu works while the child runs its own loop.
                 window.PostMessage(WM_COMMAND, ID_TRAY_EXIT, 0);
                 return true;
@@ -323,7 +325,8 @@ TEST_F(CommandsTest, ExitClosesAnOpenModalChildAndEndsTheWindow)
         EXPECT_FALSE(service.Alive());
         EXPECT_EQ(ReadSetting(L"StartUpPositionX"), CString(L"150"));
         EXPECT_EQ(ReadSetting(L"StartUpPositionY"), CString(L"90"));
-        EXPECT_FALSE(TrayIconExists(main));
+        ASSERT_TRUE(probe && probe->Seen());
+        EXPECT_FALSE(probe->IconLeft());
         EXPECT_EQ(usage_fields::Actions(receiver), (std::vector<std::string>{"Start", "Exit"}));
         theApp.m_pMainWnd = nullptr;
     }

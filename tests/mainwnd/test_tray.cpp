@@ -190,9 +190,10 @@ TEST_F(TrayTest, DestroyingTheWindowSavesItsCornerAndRemovesTheIcon)
     dlg.SetWindowPos(nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     const HWND window = dlg.m_hWnd;
     ASSERT_TRUE(TrayIconExists(window));
+    CDestroyProbe probe(window);
     dlg.DestroyWindow();
     EXPECT_EQ(ReadSetting(L"StartUpPositionX"), CString(L"123"));
     EXPECT_EQ(ReadSetting(L"StartUpPositionY"), CString(L"77"));
-    // A stale icon of a destroyed window would still answer.
-    EXPECT_FALSE(TrayIconExists(window));
+    ASSERT_TRUE(probe.Seen());
+    EXPECT_FALSE(probe.IconLeft());
 }
