@@ -1,5 +1,6 @@
 // The main window's commands: always-on-top, the opacity slider, the settings
 // re-apply, the quick-link panel, the network poll, closing and the exit.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -383,4 +384,56 @@ TEST_F(CommandsTest, ApplyInTheSettingsDialogReappliesAndTheDialogOpensOnlyOnce)
     EXPECT_TRUE(script.Completed()) << "steps done: " << script.StepsDone();
     EXPECT_EQ(settingsWindows, 1);
     EXPECT_FALSE(::IsWindow(settings));
+}
+
+namespace {
+
+// Counts the move loops a window enters (WM_ENTERSIZEMOVE reaches it).
+struct MoveLoopCounter {
+    static HWND window;
+    static int entered;
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && call->hwnd == window && call->message == WM_ENTERSIZEMOVE)
+            ++entered;
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+HWND MoveLoopCounter::window = nullptr;
+int MoveLoopCounter::entered = 0;
+
+}  // namespace
+
+// The top band of the borderless window is its caption: the four-way cursor
+// there, the arrow below, and a press there starts the system's move loop.
+TEST_F(CommandsTest, TheTopBandShowsTheMoveCursorAndDragsTheWindow)
+{
+    OpenWindow();
+    const ULONG_PTR classCursor = ::GetClassLongPtrW(dlg.m_hWnd, GCLP_HCURSOR);
+    MoveLoopCounter::window = dlg.m_hWnd;
+    HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &MoveLoopCounter::Hook, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    struct Case {
+        int y;
+        bool band;
+    } cases[] = {{60, false}, {COrvynMainDlg::kCaptionBand, false}, {COrvynMainDlg::kCaptionBand - 1, true}, {2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "y " << c.y);
+        POINT point{30, c.y};
+        ::ClientToScreen(dlg.m_hWnd, &point);
+        ::SetCursorPos(point.x, point.y);
+        dlg.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(dlg.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, c.band ? IDC_SIZEALL : IDC_ARROW));
+
+        // The move loop ends at the button's release, queued here beforehand.
+        MoveLoopCounter::entered = 0;
+        dlg.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(30, c.y));
+        dlg.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, c.y));
+        PumpMessages();
+        EXPECT_EQ(MoveLoopCounter::entered, c.band ? 1 : 0);
+    }
+    ::UnhookWindowsHookEx(hook);
+    // Set for this window only: the dialog class is every dialog's.
+    EXPECT_EQ(::GetClassLongPtrW(dlg.m_hWnd, GCLP_HCURSOR), classCursor);
 }
