@@ -32,6 +32,22 @@ std::string Narrow(const CString& text)
     return out;
 }
 
+// Two records, "Start" then "Exit", each with these values.
+void ExpectStartThenExit(const CLoopbackReceiver& receiver, const std::string& group, const std::string& flag,
+                         const std::string& date)
+{
+    const std::vector<std::string> bodies = usage_fields::Bodies(receiver);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(Field(bodies[0], "ActionFlag"), "Start");
+    EXPECT_EQ(Field(bodies[1], "ActionFlag"), "Exit");
+    for (const std::string& body : bodies) {
+        EXPECT_EQ(Field(body, "PublisherGroup"), group);
+        EXPECT_EQ(Field(body, "PublisherFlag"), flag);
+        EXPECT_EQ(Field(body, "FireDateTime"), date);
+        EXPECT_EQ(Field(body, "LoginID"), "");
+    }
+}
+
 bool IsModuleLoaded(const wchar_t* name) { return ::GetModuleHandleW(name) != nullptr; }
 
 }  // namespace
@@ -96,16 +112,7 @@ TEST(UsageReporter, SendsReportsInTheOrderMadeAndUnloadsTheLibrary)
         // Loaded for the report only.
         EXPECT_FALSE(IsModuleLoaded(L"OrvynStat.dll"));
 
-        const std::vector<std::string> bodies = usage_fields::Bodies(receiver);
-        ASSERT_EQ(bodies.size(), 2u);
-        EXPECT_EQ(Field(bodies[0], "ActionFlag"), "Start");
-        EXPECT_EQ(Field(bodies[1], "ActionFlag"), "Exit");
-        for (const std::string& body : bodies) {
-            EXPECT_EQ(Field(body, "PublisherGroup"), "G7");
-            EXPECT_EQ(Field(body, "PublisherFlag"), "SYS_EMTPY");
-            EXPECT_EQ(Field(body, "FireDateTime"), Narrow(date));
-            EXPECT_EQ(Field(body, "LoginID"), "");
-        }
+        ExpectStartThenExit(receiver, "G7", "SYS_EMTPY", Narrow(date));
         const CHttpRequest request = CHttpRequest::Parse(receiver.Requests()[0]);
         EXPECT_EQ(request.requestLine, "POST /OrvynStat/OrvynLog.aspx HTTP/1.0");
     }
@@ -185,16 +192,7 @@ TEST_F(UsageWindowTest, StartAndExitArriveInThatOrderWithTheirFields)
     dlg.SetUsageDestination(StatLibraryPath(), receiver.ServerArgument());
     EXPECT_EQ(RunUntilExit(), IDCANCEL);
 
-    const std::vector<std::string> bodies = usage_fields::Bodies(receiver);
-    ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_EQ(Field(bodies[0], "ActionFlag"), "Start");
-    EXPECT_EQ(Field(bodies[1], "ActionFlag"), "Exit");
-    for (const std::string& body : bodies) {
-        EXPECT_EQ(Field(body, "PublisherGroup"), "G7");
-        EXPECT_EQ(Field(body, "PublisherFlag"), "F2");
-        EXPECT_EQ(Field(body, "FireDateTime"), Narrow(CurrentUsageDate()));
-        EXPECT_EQ(Field(body, "LoginID"), "");
-    }
+    ExpectStartThenExit(receiver, "G7", "F2", Narrow(CurrentUsageDate()));
 }
 
 // Only a complete pair is kept: with the flag missing, each report asks the
