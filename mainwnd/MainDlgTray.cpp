@@ -32,6 +32,20 @@ HICON LoadTrayIcon(UINT id)
                                            LR_SHARED));
 }
 
+// The program runs elevated, and Explorer does not: without leave, the
+// system drops Explorer's broadcast on its way to this window. Bound at run
+// time, as systems before it lack the call.
+void AllowTaskbarCreated(HWND window)
+{
+    using FilterFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+    static const FilterFn filter = [] {
+        HMODULE user32 = ::GetModuleHandleW(L"user32");
+        return user32 ? reinterpret_cast<FilterFn>(::GetProcAddress(user32, "ChangeWindowMessageFilterEx")) : nullptr;
+    }();
+    if (filter)
+        filter(window, COrvynMainDlg::s_nTaskbarCreatedMessage, MSGFLT_ALLOW, nullptr);
+}
+
 }  // namespace
 
 const UINT COrvynMainDlg::s_nTaskbarCreatedMessage = ::RegisterWindowMessageW(L"TaskbarCreated");
@@ -45,10 +59,12 @@ void COrvynMainDlg::RefreshTrayIcon()
     data.uCallbackMessage = WM_TRAYNOTIFY;
     // The cookie itself: at a login the flag is set only after this call.
     data.hIcon = LoadTrayIcon(IsLoggedIn() && m_bNetworkUp ? IDI_TRAY_ONLINE : IDI_TRAY_OFFLINE);
-    const CString tip = GetWindowText();
-    ::wcsncpy(data.szTip, tip, ARRAYSIZE(data.szTip) - 1);
+    // The program caption, which the window takes as its title only after
+    // the first icon is added.
+    ::wcsncpy(data.szTip, kProgramCaption, ARRAYSIZE(data.szTip) - 1);
     ::Shell_NotifyIconW(NIM_ADD, &data);
     m_bTrayIconAdded = true;
+    AllowTaskbarCreated(m_hWnd);
 
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));

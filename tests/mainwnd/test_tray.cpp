@@ -31,7 +31,7 @@ protected:
     void Notify(UINT mouseMessage) { dlg.PostMessage(WM_TRAYNOTIFY, COrvynMainDlg::kTrayIconId, mouseMessage); }
 };
 
-TEST_F(TrayTest, TheIconIsAddedAtStartWithTheWindowsTitleAsTip)
+TEST_F(TrayTest, TheIconIsAddedAtStartAndTheWindowTakesItsTitle)
 {
     OpenWindow();
     EXPECT_TRUE(dlg.m_bTrayIconAdded);
