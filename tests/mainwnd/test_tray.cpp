@@ -133,8 +133,11 @@ TEST(TrayMenus, ItemsTextsIdsAndSeparators)
                 continue;
             }
             EXPECT_STREQ(text, items[i].text) << "item " << i;
-            if (items[i].id != static_cast<UINT>(-1))
+            if (items[i].id == static_cast<UINT>(-1)) {
+                EXPECT_NE(info.hSubMenu, nullptr) << "item " << i;
+            } else {
                 EXPECT_EQ(info.wID, items[i].id) << "item " << i;
+            }
         }
     };
     HINSTANCE module = ::GetModuleHandleW(nullptr);
