@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <shellapi.h>
+
 #include "tests/crash/CrashWatch.h"
 #include "tests/support/TestSupport.h"
 
@@ -360,4 +362,97 @@ TEST(Crash, AnUncaughtCppExceptionIsReportedLikeAStructuredOne)
     ASSERT_NE(code, lines.end());
     ASSERT_NE(code + 1, lines.end());
     EXPECT_TRUE(StartsWith(code[1], L"Instruction: ")) << code[1];
+}
+
+namespace {
+
+// Copies a folder with everything in it into another folder.
+bool CopyFolderInto(const CString& from, const CString& into)
+{
+    std::vector<wchar_t> source(from.GetString(), from.GetString() + from.GetLength());
+    source.push_back(0);
+    source.push_back(0);
+    std::vector<wchar_t> target(into.GetString(), into.GetString() + into.GetLength());
+    target.push_back(0);
+    target.push_back(0);
+    SHFILEOPSTRUCTW operation = {};
+    operation.wFunc = FO_COPY;
+    operation.pFrom = source.data();
+    operation.pTo = target.data();
+    operation.fFlags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI | FOF_SILENT;
+    return ::SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
+}
+
+struct MainWindowSearch {
+    DWORD processId;
+    HWND found = nullptr;
+    static BOOL CALLBACK Visit(HWND window, LPARAM param)
+    {
+        auto* self = reinterpret_cast<MainWindowSearch*>(param);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        wchar_t title[64] = {};
+        ::GetWindowTextW(window, title, 64);
+        if (owner == self->processId && wcscmp(title, L"틴더베일(베타)") == 0 && ::IsWindowVisible(window)) {
+            self->found = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+TEST(Crash, TheProgramReportsACrashOnAnyOfItsThreads)
+{
+    // An installation: the program with its skins.
+    TempDir folder;
+    const CString program = folder.File(L"OrvynMain.exe");
+    ASSERT_TRUE(CopyFileTo(DistFolder() + L"\\OrvynMain.exe", program));
+    ASSERT_TRUE(CopyFolderInto(DistFolder() + L"\\SKIN", folder.Path()));
+    ASSERT_TRUE(FileExists(folder.File(L"SKIN")));
+
+    SYSTEMTIME startedUtc = {};
+    ::GetSystemTime(&startedUtc);
+    HANDLE process = StartProcess(L"\"" + program + L"\"");
+    ASSERT_NE(process, nullptr);
+    MainWindowSearch search{::GetProcessId(process)};
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            ::EnumWindows(&MainWindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        20000));
+
+    // A thread of the running program starts at an address where nothing is.
+    HANDLE thread = search.found ? ::CreateRemoteThread(process, nullptr, 0,
+                                                        reinterpret_cast<LPTHREAD_START_ROUTINE>(0x10), nullptr, 0,
+                                                        nullptr)
+                                 : nullptr;
+    EXPECT_NE(thread, nullptr);
+    if (thread)
+        ::CloseHandle(thread);
+    WatchResult watch = WatchUntilExit(process, BoxAction::Dismiss, search.found);
+    ::CloseHandle(process);
+    ASSERT_TRUE(search.found && thread);
+
+    EXPECT_TRUE(watch.exited);
+    EXPECT_EQ(watch.exitCode, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+    ASSERT_EQ(watch.messages.size(), 1u);
+    EXPECT_EQ(watch.messages[0], kCrashMessage);
+    EXPECT_EQ(watch.owners[0], search.found);
+
+    CrashFiles files = FindCrashFiles(folder.Path());
+    ASSERT_EQ(files.reports.size(), 1u);
+    ASSERT_EQ(files.dumps.size(), 1u);
+    const CString dump = files.dumps[0];
+    EXPECT_TRUE(StartsWith(Wide(dump), Wide(folder.File(L"OrvynMain(")))) << Wide(dump);
+    ExpectMinidump(dump, EXCEPTION_ACCESS_VIOLATION);
+    ReportFile report = ReadReport(files.reports[0]);
+    EXPECT_TRUE(report.terminated);
+    std::vector<std::wstring> lines = SplitLines(report.text);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(Upper(lines[2]), L"PROCESS:  " + Upper(Wide(program)));
+    EXPECT_EQ(lines[3], L"Exception Addr:  00000010");
+    EXPECT_EQ(lines[4], L"Exception Code:  C0000005");
 }
