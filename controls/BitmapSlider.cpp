@@ -20,6 +20,7 @@ BEGIN_MESSAGE_MAP(CBitmapSlider, CStatic)
     ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
     ON_MESSAGE(WM_LBUTTONDOWN, OnLButtonDown)
     ON_MESSAGE(WM_MOUSEMOVE, OnMouseMove)
+    ON_WM_SETCURSOR()
     ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
     ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
     ON_MESSAGE(WM_KEYDOWN, OnKeyDown)
@@ -318,10 +319,13 @@ void CBitmapSlider::Notify(UINT message) const
     ::PostMessageW(GetParent(), message, static_cast<WPARAM>(GetDlgCtrlID()), static_cast<LPARAM>(m_nPos));
 }
 
-// The cursor belongs to the window class: every static gets the hand.
-void CBitmapSlider::ShowHandCursor() const
+// The hand over the slider only: the class cursor is shared by every static.
+BOOL CBitmapSlider::OnSetCursor(HWND window, UINT hitTest, UINT)
 {
-    ::SetClassLongPtrW(m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(::LoadCursorW(nullptr, IDC_HAND)));
+    if (window != m_hWnd || hitTest != HTCLIENT)
+        return static_cast<BOOL>(Default());
+    ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+    return TRUE;
 }
 
 void CBitmapSlider::TrackPointer(int pointerX)
@@ -350,7 +354,6 @@ LRESULT CBitmapSlider::OnLButtonDown(WPARAM, LPARAM lParam)
     const int offset = x - PositionToPixel(m_nPos);
     m_nGrabOffset = std::abs(offset) <= m_nThumbWidth / 2 ? offset : 0;
     // The press is the first move of the drag.
-    ShowHandCursor();
     TrackPointer(x);
     Invalidate(FALSE);
     return Default();
@@ -358,7 +361,6 @@ LRESULT CBitmapSlider::OnLButtonDown(WPARAM, LPARAM lParam)
 
 LRESULT CBitmapSlider::OnMouseMove(WPARAM, LPARAM lParam)
 {
-    ShowHandCursor();
     if (!m_bDragging)
         return 0;
     TrackPointer(GET_X_LPARAM(lParam));

@@ -51,6 +51,7 @@ protected:
     LRESULT OnPrintClient(WPARAM, LPARAM);
     LRESULT OnLButtonDown(WPARAM, LPARAM);
     LRESULT OnMouseMove(WPARAM, LPARAM);
+    BOOL OnSetCursor(HWND window, UINT hitTest, UINT message);
     LRESULT OnLButtonUp(WPARAM, LPARAM);
     LRESULT OnGetDlgCode(WPARAM, LPARAM);
     LRESULT OnKeyDown(WPARAM, LPARAM);
@@ -64,7 +65,6 @@ protected:
 private:
     void Paint(HDC target);
     void Redraw() const;
-    void ShowHandCursor() const;
     void TrackPointer(int x);
     bool HasTravel() const noexcept;
     void Notify(UINT message) const;

@@ -142,6 +142,7 @@ CSkinToolTip::~CSkinToolTip()
 BEGIN_MESSAGE_MAP(CxSkinButton, CButton)
     ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
     ON_MESSAGE(WM_MOUSEMOVE, OnMouseMove)
+    ON_WM_SETCURSOR()
     ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
     ON_MESSAGE(WM_LBUTTONDOWN, OnLButtonDown)
     ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
@@ -401,9 +402,17 @@ void CxSkinButton::DrawItem(DRAWITEMSTRUCT* item)
 
 LRESULT CxSkinButton::OnEraseBkgnd(WPARAM, LPARAM) { return TRUE; }
 
+// The hand over this button only: the class cursor is shared by every button.
+BOOL CxSkinButton::OnSetCursor(HWND window, UINT hitTest, UINT)
+{
+    if (window != m_hWnd || hitTest != HTCLIENT)
+        return static_cast<BOOL>(Default());
+    ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+    return TRUE;
+}
+
 LRESULT CxSkinButton::OnMouseMove(WPARAM wParam, LPARAM lParam)
 {
-    ::SetClassLongPtrW(m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(::LoadCursorW(nullptr, IDC_HAND)));
     RelayToToolTip(WM_MOUSEMOVE, wParam, lParam);
     if (m_bPressed && ::GetCapture() == m_hWnd) {
         const bool over = IsPointOverSelf(lParam);

@@ -70,6 +70,7 @@ protected:
 
     LRESULT OnEraseBkgnd(WPARAM, LPARAM);
     LRESULT OnMouseMove(WPARAM, LPARAM);
+    BOOL OnSetCursor(HWND window, UINT hitTest, UINT message);
     LRESULT OnMouseLeave(WPARAM, LPARAM);
     LRESULT OnLButtonDown(WPARAM, LPARAM);
     LRESULT OnLButtonUp(WPARAM, LPARAM);

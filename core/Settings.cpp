@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "core/ServiceLinks.h"
+#include "framework/Handles.h"
 
 const wchar_t kSettingsFile[] = L".\\OrvynMain.ini";
 const wchar_t kSettingsSection[] = L"UserSetting";
@@ -48,27 +49,6 @@ CString QuickLinkKey(int index)
     key.Format(L"QuickLink%d", index);
     return key;
 }
-
-// Closes a registry key on every way out.
-class CRegKey {
-public:
-    CRegKey() = default;
-    CRegKey(const CRegKey&) = delete;
-    CRegKey& operator=(const CRegKey&) = delete;
-    ~CRegKey()
-    {
-        if (m_hKey)
-            ::RegCloseKey(m_hKey);
-    }
-    bool Open(HKEY parent, const wchar_t* path, REGSAM access)
-    {
-        return ::RegOpenKeyExW(parent, path, 0, access, &m_hKey) == ERROR_SUCCESS;
-    }
-    operator HKEY() const { return m_hKey; }
-
-private:
-    HKEY m_hKey = nullptr;
-};
 
 CString ModulePath()
 {

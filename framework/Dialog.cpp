@@ -87,10 +87,6 @@ INT_PTR CDialog::DoModal()
             break;
         if (PreTranslateMessage(&msg))
             continue;
-        if (AfxPreTranslateControlMessage(&msg))
-            continue;
-        if (m_hWnd && ::IsDialogMessageW(m_hWnd, &msg))
-            continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
@@ -139,7 +135,14 @@ void CDialog::PostNcDestroy()
         ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, 0, 0);
 }
 
-BOOL CDialog::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CDialog::PreTranslateMessage(MSG* msg)
+{
+    // The hosted control first, so a page keeps its own keys (Tab, Ctrl+C);
+    // then the dialog manager, for the dialog's own windows only.
+    if (AfxPreTranslateControlMessage(msg))
+        return TRUE;
+    return m_hWnd && ::IsDialogMessageW(m_hWnd, msg);
+}
 
 BOOL CDialog::OnInitDialog()
 {

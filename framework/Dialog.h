@@ -2,8 +2,15 @@
 //
 // DoModal runs its own modal loop, so that PreTranslateMessage sees every
 // message first: it disables the owner (the parent, or else the main window),
-// creates the dialog, and until EndDialog calls PreTranslateMessage, offers
-// keys to a hosted control (OleHost.h), then IsDialogMessage, then dispatches.
+// creates the dialog, and until EndDialog offers each message to
+// PreTranslateMessage, then translates and dispatches it.
+//
+// The pre-translation chain: a derived window's override sees the message
+// first and may keep it; CDialog::PreTranslateMessage then offers it to the
+// hosted control that holds the focus (OleHost.h) and last to the dialog
+// manager. A window that must keep a key from the dialog manager (Enter and
+// Esc must not end it) answers that key in its override without calling the
+// base, and may still hand it to the control with AfxPreTranslateControlMessage.
 // Controls are bound to member objects in DoDataExchange (DDX_Control), which
 // subclasses them before OnInitDialog's own work.
 #pragma once

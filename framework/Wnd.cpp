@@ -216,7 +216,8 @@ bool CWnd::DispatchToMap(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
     }
     for (const AfxMessageMap* map = GetMessageMap(); map; map = map->base ? map->base() : nullptr) {
         for (const AfxMessageMapEntry* entry = map->entries; entry->thunk; ++entry) {
-            if (entry->message != message)
+            const UINT entryMessage = entry->registered ? *entry->registered : entry->message;
+            if (entryMessage != message || (entry->registered && message == 0))
                 continue;
             if (message == WM_COMMAND || message == WM_NOTIFY) {
                 if (id < entry->idFirst || id > entry->idLast)

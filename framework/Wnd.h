@@ -32,6 +32,7 @@ struct AfxMessageMapEntry {
     UINT idFirst;
     UINT idLast;
     AfxMessageThunk thunk;
+    const UINT* registered = nullptr;  // a registered message: its id, known only at run time
 };
 
 struct AfxMessageMap {
@@ -79,6 +80,74 @@ bool AfxThunkNotify(CWnd* self, UINT, WPARAM, LPARAM lParam, LRESULT& result)
     return true;
 }
 
+// Typed handlers for messages with well-known arguments. A handler that wants
+// the default processing as well calls Default().
+template <class T, void (T::*Handler)()>
+bool AfxThunkVoid(CWnd* self, UINT, WPARAM, LPARAM, LRESULT& result)
+{
+    (static_cast<T*>(self)->*Handler)();
+    result = 0;
+    return true;
+}
+
+template <class T, BOOL (T::*Handler)(HDC)>
+bool AfxThunkEraseBkgnd(CWnd* self, UINT, WPARAM wParam, LPARAM, LRESULT& result)
+{
+    result = (static_cast<T*>(self)->*Handler)(reinterpret_cast<HDC>(wParam));
+    return true;
+}
+
+template <class T, void (T::*Handler)(UINT_PTR)>
+bool AfxThunkTimer(CWnd* self, UINT, WPARAM wParam, LPARAM, LRESULT& result)
+{
+    (static_cast<T*>(self)->*Handler)(static_cast<UINT_PTR>(wParam));
+    result = 0;
+    return true;
+}
+
+template <class T, BOOL (T::*Handler)(HWND, UINT, UINT)>
+bool AfxThunkSetCursor(CWnd* self, UINT, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    result = (static_cast<T*>(self)->*Handler)(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
+    return true;
+}
+
+// Mouse messages carry the key flags and the point in client coordinates.
+template <class T, void (T::*Handler)(UINT, POINT)>
+bool AfxThunkMouse(CWnd* self, UINT, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    (static_cast<T*>(self)->*Handler)(static_cast<UINT>(wParam), point);
+    result = 0;
+    return true;
+}
+
+template <class T, void (T::*Handler)(UINT, LPARAM)>
+bool AfxThunkSysCommand(CWnd* self, UINT, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    (static_cast<T*>(self)->*Handler)(static_cast<UINT>(wParam), lParam);
+    result = 0;
+    return true;
+}
+
+template <class T, HCURSOR (T::*Handler)()>
+bool AfxThunkQueryDragIcon(CWnd* self, UINT, WPARAM, LPARAM, LRESULT& result)
+{
+    result = reinterpret_cast<LRESULT>((static_cast<T*>(self)->*Handler)());
+    return true;
+}
+
+// WM_CTLCOLOR* as one handler; ctlType is CTLCOLOR_STATIC and so on. A null
+// brush falls through to the default processing.
+template <class T, HBRUSH (T::*Handler)(HDC, HWND, UINT)>
+bool AfxThunkCtlColor(CWnd* self, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    HBRUSH brush = (static_cast<T*>(self)->*Handler)(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
+                                                     message - WM_CTLCOLORMSGBOX);
+    result = reinterpret_cast<LRESULT>(brush);
+    return brush != nullptr;
+}
+
 #define DECLARE_MESSAGE_MAP()                                   \
 public:                                                         \
     static const AfxMessageMap* GetThisMessageMap();            \
@@ -121,6 +190,44 @@ protected:                                                      \
 // void OnX(NMHDR*, LRESULT*)
 #define ON_NOTIFY(code, id, handler) \
     {WM_NOTIFY, static_cast<UINT>(code), id, id, &AfxThunkNotify<ThisClass, &ThisClass::handler>},
+
+// void OnPaint()
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, &AfxThunkVoid<ThisClass, &ThisClass::OnPaint>},
+// BOOL OnEraseBkgnd(HDC dc)
+#define ON_WM_ERASEBKGND() {WM_ERASEBKGND, 0, 0, 0, &AfxThunkEraseBkgnd<ThisClass, &ThisClass::OnEraseBkgnd>},
+// void OnTimer(UINT_PTR id)
+#define ON_WM_TIMER() {WM_TIMER, 0, 0, 0, &AfxThunkTimer<ThisClass, &ThisClass::OnTimer>},
+// BOOL OnSetCursor(HWND window, UINT hitTest, UINT message)
+#define ON_WM_SETCURSOR() {WM_SETCURSOR, 0, 0, 0, &AfxThunkSetCursor<ThisClass, &ThisClass::OnSetCursor>},
+// void OnX(UINT flags, POINT point)
+#define ON_WM_MOUSEMOVE() {WM_MOUSEMOVE, 0, 0, 0, &AfxThunkMouse<ThisClass, &ThisClass::OnMouseMove>},
+#define ON_WM_LBUTTONDOWN() {WM_LBUTTONDOWN, 0, 0, 0, &AfxThunkMouse<ThisClass, &ThisClass::OnLButtonDown>},
+#define ON_WM_LBUTTONUP() {WM_LBUTTONUP, 0, 0, 0, &AfxThunkMouse<ThisClass, &ThisClass::OnLButtonUp>},
+#define ON_WM_LBUTTONDBLCLK() {WM_LBUTTONDBLCLK, 0, 0, 0, &AfxThunkMouse<ThisClass, &ThisClass::OnLButtonDblClk>},
+#define ON_WM_RBUTTONDOWN() {WM_RBUTTONDOWN, 0, 0, 0, &AfxThunkMouse<ThisClass, &ThisClass::OnRButtonDown>},
+#define ON_WM_RBUTTONUP() {WM_RBUTTONUP, 0, 0, 0, &AfxThunkMouse<ThisClass, &ThisClass::OnRButtonUp>},
+// void OnDestroy()
+#define ON_WM_DESTROY() {WM_DESTROY, 0, 0, 0, &AfxThunkVoid<ThisClass, &ThisClass::OnDestroy>},
+// void OnClose()
+#define ON_WM_CLOSE() {WM_CLOSE, 0, 0, 0, &AfxThunkVoid<ThisClass, &ThisClass::OnClose>},
+// void OnSysCommand(UINT id, LPARAM lParam)
+#define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, 0, &AfxThunkSysCommand<ThisClass, &ThisClass::OnSysCommand>},
+// HCURSOR OnQueryDragIcon()
+#define ON_WM_QUERYDRAGICON() \
+    {WM_QUERYDRAGICON, 0, 0, 0, &AfxThunkQueryDragIcon<ThisClass, &ThisClass::OnQueryDragIcon>},
+// HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlType), for every WM_CTLCOLOR*
+#define ON_WM_CTLCOLOR()                                                              \
+    {WM_CTLCOLORMSGBOX, 0, 0, 0, &AfxThunkCtlColor<ThisClass, &ThisClass::OnCtlColor>}, \
+    {WM_CTLCOLOREDIT, 0, 0, 0, &AfxThunkCtlColor<ThisClass, &ThisClass::OnCtlColor>},   \
+    {WM_CTLCOLORLISTBOX, 0, 0, 0, &AfxThunkCtlColor<ThisClass, &ThisClass::OnCtlColor>}, \
+    {WM_CTLCOLORBTN, 0, 0, 0, &AfxThunkCtlColor<ThisClass, &ThisClass::OnCtlColor>},    \
+    {WM_CTLCOLORDLG, 0, 0, 0, &AfxThunkCtlColor<ThisClass, &ThisClass::OnCtlColor>},    \
+    {WM_CTLCOLORSCROLLBAR, 0, 0, 0, &AfxThunkCtlColor<ThisClass, &ThisClass::OnCtlColor>}, \
+    {WM_CTLCOLORSTATIC, 0, 0, 0, &AfxThunkCtlColor<ThisClass, &ThisClass::OnCtlColor>},
+// LRESULT OnX(WPARAM, LPARAM) for a message id from RegisterWindowMessage,
+// held in a UINT that is set before the first such message arrives
+#define ON_REGISTERED_MESSAGE(messageVariable, handler) \
+    {0, 0, 0, 0, &AfxThunkMessage<ThisClass, &ThisClass::handler>, &(messageVariable)},
 
 class CWnd {
 public:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/CString.h"
+#include "framework/Handles.h"
 #include "framework/WinApp.h"
 #include "statlib/AdapterAddress.h"
 #include "statlib/Checksum.h"
@@ -36,13 +37,12 @@ void WriteProgramValue(const wchar_t* name, const wchar_t* text)
 {
     if (text == nullptr)
         text = L"";
-    HKEY key = nullptr;
-    if (::RegCreateKeyW(HKEY_CURRENT_USER, kProgramKey, &key) != ERROR_SUCCESS)
+    CRegKey key;
+    if (!key.Create(HKEY_CURRENT_USER, kProgramKey))
         return;
     // The byte length counts the terminator, so it is stored too.
     const DWORD bytes = static_cast<DWORD>((std::wcslen(text) + 1) * sizeof(wchar_t));
     ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
-    ::RegCloseKey(key);
 }
 
 int AddLog(const CString& accessCode, const CString& server, const CString& objectName,

@@ -2,29 +2,12 @@
 
 #include <cwchar>
 
+#include "framework/Handles.h"
+
 namespace {
 
 const DWORD_PTR kRequestContext = 1;
 const wchar_t kFormContentType[] = L"Content-Type: application/x-www-form-urlencoded";
-
-// Owns one WinINet handle.
-class CInternetHandle {
-public:
-    explicit CInternetHandle(HINTERNET handle) : m_handle(handle) {}
-    CInternetHandle(const CInternetHandle&) = delete;
-    CInternetHandle& operator=(const CInternetHandle&) = delete;
-    ~CInternetHandle()
-    {
-        if (m_handle)
-            ::InternetCloseHandle(m_handle);
-    }
-
-    operator HINTERNET() const { return m_handle; }
-    explicit operator bool() const { return m_handle != nullptr; }
-
-private:
-    HINTERNET m_handle;
-};
 
 // WinINet's own defaults can wait without end for a silent server, and some
 // implementations honour time-outs only on the connection and request

@@ -323,16 +323,20 @@ TEST_F(SliderTest, FocusRectangleFollowsTheFocus)
     EXPECT_EQ(edgeMarks(), 0);
 }
 
-TEST_F(SliderTest, PressAloneShowsTheHandCursor)
+TEST_F(SliderTest, HandCursorOverTheSliderLeavesTheClassCursorAlone)
 {
     MakeStandardSlider();
     HWND window = slider->m_hWnd;
-    const LONG_PTR before = ::GetClassLongPtrW(window, GCLP_HCURSOR);
-    ::SetClassLongPtrW(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(::LoadCursorW(nullptr, IDC_ARROW)));
+    const LONG_PTR classCursor = ::GetClassLongPtrW(window, GCLP_HCURSOR);
+    HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND);
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_TRUE(slider->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(::GetCursor(), hand);
+    // A press and a move change nothing that other statics share.
     Send(WM_LBUTTONDOWN, 50, MK_LBUTTON);
-    EXPECT_EQ(::GetClassLongPtrW(window, GCLP_HCURSOR), reinterpret_cast<LONG_PTR>(::LoadCursorW(nullptr, IDC_HAND)));
-    Send(WM_LBUTTONUP, 50);
-    ::SetClassLongPtrW(window, GCLP_HCURSOR, before);
+    Send(WM_MOUSEMOVE, 60, MK_LBUTTON);
+    Send(WM_LBUTTONUP, 60);
+    EXPECT_EQ(::GetClassLongPtrW(window, GCLP_HCURSOR), classCursor);
 }
 
 TEST_F(SliderTest, DragSkipsPositionsThatKeysReach)

@@ -376,6 +376,19 @@ TEST_F(SkinButtonTest, OverPictureShowsAfterAMoveUntilTheButtonGoesDown)
     EXPECT_EQ(Face(window), kNormal);
 }
 
+TEST_F(SkinButtonTest, HandCursorOverTheButtonLeavesTheClassCursorAlone)
+{
+    auto button = MakeButton(BS_PUSHBUTTON, 902);
+    SkinSolid(*button);
+    HWND window = button->m_hWnd;
+    const LONG_PTR classCursor = ::GetClassLongPtrW(window, GCLP_HCURSOR);
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_TRUE(button->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_HAND));
+    button->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
+    EXPECT_EQ(::GetClassLongPtrW(window, GCLP_HCURSOR), classCursor);
+}
+
 TEST_F(SkinButtonTest, LoadingTwiceKeepsOnlyTheNewPictures)
 {
     auto button = MakeButton(BS_PUSHBUTTON, 1000);

@@ -1,6 +1,7 @@
 // The window layer: message maps, reflection, subclassing and the modal loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -409,4 +410,191 @@ TEST(Window, ParentFirstForCommandsChildFirstForColours)
     parent.DestroyWindow();
     EXPECT_EQ(child.m_hWnd, nullptr);
     EXPECT_EQ(parent.m_hWnd, nullptr);
+}
+
+namespace {
+
+const UINT kPingMessage = ::RegisterWindowMessageW(L"Tindervale.Test.Ping");
+// Not registered yet: zero, which must not catch WM_NULL.
+UINT g_unsetMessage = 0;
+
+// One handler per typed entry; each records what it was given.
+class CTypedWindow : public CWnd {
+public:
+    std::vector<CString> calls;
+    HBRUSH brush = reinterpret_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
+
+    void OnPaint()
+    {
+        PAINTSTRUCT paint;
+        ::BeginPaint(m_hWnd, &paint);
+        ::EndPaint(m_hWnd, &paint);
+        Record(L"paint");
+    }
+    BOOL OnEraseBkgnd(HDC dc) { return Record(L"erase %d", dc != nullptr), 7; }
+    void OnTimer(UINT_PTR id) { Record(L"timer %u", static_cast<unsigned>(id)); }
+    BOOL OnSetCursor(HWND window, UINT hitTest, UINT message)
+    {
+        return Record(L"cursor %d %u %x", window == m_hWnd, hitTest, message), TRUE;
+    }
+    void OnMouseMove(UINT flags, POINT point) { Record(L"move %u %d,%d", flags, point.x, point.y); }
+    void OnLButtonDown(UINT flags, POINT point) { Record(L"ldown %u %d,%d", flags, point.x, point.y); }
+    void OnLButtonUp(UINT, POINT point) { Record(L"lup %d,%d", point.x, point.y); }
+    void OnLButtonDblClk(UINT, POINT point) { Record(L"ldbl %d,%d", point.x, point.y); }
+    void OnRButtonDown(UINT, POINT point) { Record(L"rdown %d,%d", point.x, point.y); }
+    void OnRButtonUp(UINT, POINT point) { Record(L"rup %d,%d", point.x, point.y); }
+    void OnSysCommand(UINT id, LPARAM lParam) { Record(L"syscommand %x %d", id, static_cast<int>(lParam)); }
+    HCURSOR OnQueryDragIcon() { return Record(L"dragicon"), reinterpret_cast<HCURSOR>(0x1234); }
+    HBRUSH OnCtlColor(HDC, HWND control, UINT type) { return Record(L"ctlcolor %u %d", type, control == m_hWnd), brush; }
+    LRESULT OnPing(WPARAM wParam, LPARAM lParam) { return Record(L"ping"), static_cast<LRESULT>(wParam + lParam); }
+    LRESULT OnUnset(WPARAM, LPARAM) { return Record(L"unset"), 1; }
+    void OnClose() { Record(L"close"); }
+    void OnDestroy() { Record(L"destroy"); }
+
+private:
+    template <class... Args>
+    void Record(const wchar_t* format, Args... args)
+    {
+        CString text;
+        text.Format(format, args...);
+        calls.push_back(text);
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTypedWindow, CWnd)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_WM_TIMER()
+    ON_WM_SETCURSOR()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+    ON_WM_SYSCOMMAND()
+    ON_WM_QUERYDRAGICON()
+    ON_WM_CTLCOLOR()
+    ON_WM_CLOSE()
+    ON_WM_DESTROY()
+    ON_REGISTERED_MESSAGE(kPingMessage, OnPing)
+    ON_REGISTERED_MESSAGE(g_unsetMessage, OnUnset)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(Window, TypedHandlersGetTheirArgumentsDecoded)
+{
+    CTypedWindow window;
+    ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), L"typed", WS_POPUP, RECT{0, 0, 50, 50}, nullptr, 0));
+    HWND self = window.m_hWnd;
+    HDC dc = ::GetDC(self);
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT result;
+        const wchar_t* call;  // null: no handler may see it
+    };
+    const Case cases[] = {
+        {WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0, 7, L"erase 1"},
+        {WM_TIMER, 1035, 0, 0, L"timer 1035"},
+        {WM_SETCURSOR, reinterpret_cast<WPARAM>(self), MAKELPARAM(HTCAPTION, WM_LBUTTONDOWN), TRUE,
+         L"cursor 1 2 201"},
+        // Coordinates are signed: left of and above the client area is negative.
+        {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(-3), 17), 0, L"move 1 -3,17"},
+        {WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(5, static_cast<WORD>(-2)), 0, L"ldown 5 5,-2"},
+        {WM_LBUTTONUP, 0, MAKELPARAM(6, 7), 0, L"lup 6,7"},
+        {WM_LBUTTONDBLCLK, 0, MAKELPARAM(8, 9), 0, L"ldbl 8,9"},
+        {WM_RBUTTONDOWN, 0, MAKELPARAM(10, 11), 0, L"rdown 10,11"},
+        {WM_RBUTTONUP, 0, MAKELPARAM(12, 13), 0, L"rup 12,13"},
+        {WM_SYSCOMMAND, SC_CLOSE, 99, 0, L"syscommand f060 99"},
+        {WM_QUERYDRAGICON, 0, 0, 0x1234, L"dragicon"},
+        {WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(self),
+         reinterpret_cast<LRESULT>(window.brush), L"ctlcolor 6 1"},
+        {WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(self),
+         reinterpret_cast<LRESULT>(window.brush), L"ctlcolor 2 1"},
+        {kPingMessage, 40, 2, 42, L"ping"},
+        {WM_NULL, 0, 0, 0, nullptr},
+        {WM_CLOSE, 0, 0, 0, L"close"},
+    };
+    for (const Case& item : cases) {
+        window.calls.clear();
+        EXPECT_EQ(window.SendMessage(item.message, item.wParam, item.lParam), item.result) << item.message;
+        if (item.call) {
+            ASSERT_EQ(window.calls.size(), 1u) << item.message;
+            EXPECT_EQ(window.calls[0], CString(item.call)) << item.message;
+        } else {
+            EXPECT_TRUE(window.calls.empty()) << item.message;
+        }
+    }
+    ::ReleaseDC(self, dc);
+
+    // A null brush leaves the colour to the default processing.
+    window.brush = nullptr;
+    window.calls.clear();
+    HDC paintDc = ::GetDC(self);
+    EXPECT_NE(window.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(paintDc), reinterpret_cast<LPARAM>(self)), 0);
+    ::ReleaseDC(self, paintDc);
+    EXPECT_EQ(window.calls.size(), 1u);
+
+    ::ShowWindow(self, SW_SHOWNA);
+    ::InvalidateRect(self, nullptr, FALSE);
+    window.calls.clear();
+    ::UpdateWindow(self);
+    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), CString(L"paint")), 1);
+
+    window.calls.clear();
+    window.DestroyWindow();
+    EXPECT_EQ(window.calls, std::vector<CString>{CString(L"destroy")});
+}
+
+namespace {
+
+// Keeps Enter from the dialog manager when asked to, as a window whose Enter
+// belongs to its page does.
+class CEnterKeepingDialog : public CDialog {
+public:
+    explicit CEnterKeepingDialog(bool keepEnter) : CDialog(IDD_POPUP_DIALOG), m_bKeepEnter(keepEnter) {}
+    int keptEnters = 0;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+        // After the key: ends the dialog unless Enter already did.
+        PostMessage(WM_COMMAND, IDCANCEL);
+        return TRUE;
+    }
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (m_bKeepEnter && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+            ++keptEnters;
+            return TRUE;
+        }
+        return CDialog::PreTranslateMessage(msg);
+    }
+
+private:
+    bool m_bKeepEnter;
+};
+
+}  // namespace
+
+TEST(Window, TheDialogManagerIsTheDialogsOwnPreTranslationStep)
+{
+    AfxEnableControlContainer();
+    struct Case {
+        bool keepEnter;
+        INT_PTR result;
+        int kept;
+    };
+    for (const Case& item : {Case{false, IDOK, 0}, Case{true, IDCANCEL, 1}}) {
+        CEnterKeepingDialog dialog(item.keepEnter);
+        EXPECT_EQ(dialog.DoModal(), item.result) << item.keepEnter;
+        EXPECT_EQ(dialog.keptEnters, item.kept) << item.keepEnter;
+    }
 }
