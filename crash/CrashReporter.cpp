@@ -4,24 +4,6 @@
 
 namespace {
 
-// Owns a file handle for one write.
-class CScopedFile {
-public:
-    explicit CScopedFile(HANDLE file) : m_file(file) {}
-    ~CScopedFile()
-    {
-        if (IsValid())
-            ::CloseHandle(m_file);
-    }
-    CScopedFile(const CScopedFile&) = delete;
-    CScopedFile& operator=(const CScopedFile&) = delete;
-    bool IsValid() const { return m_file != INVALID_HANDLE_VALUE && m_file != nullptr; }
-    operator HANDLE() const { return m_file; }
-
-private:
-    HANDLE m_file;
-};
-
 HANDLE CreateFreshFile(const wchar_t* path)
 {
     return ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -73,11 +55,11 @@ void AppendVersionLine(CReportText& text)
 // The module file's last-write date in local time; nothing when it can't be read.
 void AppendModuleDate(const wchar_t* modulePath, CReportText& text)
 {
-    CScopedFile file(::CreateFileW(modulePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    CFileHandle file(::CreateFileW(modulePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     FILETIME written = {}, local = {};
     SYSTEMTIME time = {};
-    if (file.IsValid() && ::GetFileTime(file, nullptr, nullptr, &written) &&
+    if (!file.IsNull() && ::GetFileTime(file, nullptr, nullptr, &written) &&
         ::FileTimeToLocalFileTime(&written, &local) && ::FileTimeToSystemTime(&local, &time))
         AppendDateModified(text, FromSystemTime(time));
 }
@@ -95,8 +77,8 @@ CrashReporter::CrashReporter()
     // Loaded by name, unlike every other system library of the program: an
     // installer may put a newer copy of the debug-help library beside the
     // program, and the dump should come from that one.
-    m_hDebugHelp = ::LoadLibraryW(L"DBGHELP.DLL");
-    if (m_hDebugHelp)
+    m_hDebugHelp.Attach(::LoadLibraryW(L"DBGHELP.DLL"));
+    if (!m_hDebugHelp.IsNull())
         m_pfnMiniDumpWriteDump =
             reinterpret_cast<MiniDumpWriteDumpFn>(::GetProcAddress(m_hDebugHelp, "MiniDumpWriteDump"));
     if (HMODULE kernel = ::GetModuleHandleW(L"KERNEL32")) {
@@ -107,11 +89,8 @@ CrashReporter::CrashReporter()
     }
 }
 
-CrashReporter::~CrashReporter()
-{
-    if (m_hDebugHelp)
-        ::FreeLibrary(m_hDebugHelp);
-}
+// Frees the debug-help library.
+CrashReporter::~CrashReporter() = default;
 
 void CrashReporter::WriteCrashReport(EXCEPTION_POINTERS* pointers, bool write)
 {
@@ -131,8 +110,8 @@ void CrashReporter::WriteTextReport(const wchar_t* text)
     wchar_t path[MAX_PATH] = {};
     if (!FormatTextReportPath(m_szDumpPath, path, MAX_PATH))
         return;
-    CScopedFile file(CreateFreshFile(path));
-    if (!file.IsValid())
+    CFileHandle file(CreateFreshFile(path));
+    if (file.IsNull())
         return;
     // UTF-16LE without a byte-order mark, the terminator included.
     DWORD bytes = static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t));
@@ -144,8 +123,8 @@ void CrashReporter::WriteDump(EXCEPTION_POINTERS* pointers)
 {
     if (!m_pfnMiniDumpWriteDump || !m_szDumpPath[0])
         return;
-    CScopedFile file(CreateFreshFile(m_szDumpPath));
-    if (!file.IsValid())
+    CFileHandle file(CreateFreshFile(m_szDumpPath));
+    if (file.IsNull())
         return;
     MINIDUMP_EXCEPTION_INFORMATION exception = {::GetCurrentThreadId(), pointers, FALSE};
     m_pfnMiniDumpWriteDump(::GetCurrentProcess(), ::GetCurrentProcessId(), file, MiniDumpNormal,
@@ -249,10 +228,9 @@ bool CrashReporter::FindModuleOfAddress(DWORD address, wchar_t* path, DWORD* bas
     path[0] = 0;
     if (!m_pfnCreateToolhelp32Snapshot || !m_pfnModule32FirstW || !m_pfnModule32NextW)
         return false;
-    HANDLE snapshot = m_pfnCreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
+    CFileHandle snapshot(m_pfnCreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0));
+    if (snapshot.IsNull())
         return false;
-    CScopedFile closer(snapshot);
     MODULEENTRY32W module = {};
     module.dwSize = sizeof(module);
     for (BOOL more = m_pfnModule32FirstW(snapshot, &module); more; more = m_pfnModule32NextW(snapshot, &module)) {

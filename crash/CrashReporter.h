@@ -11,6 +11,7 @@
 #include <tlhelp32.h>
 
 #include "crash/ReportText.h"
+#include "framework/Handles.h"
 
 class CrashReporter {
 public:
@@ -50,7 +51,7 @@ private:
     void WriteTextReport(const wchar_t* text);
     void WriteDump(EXCEPTION_POINTERS* pointers);
 
-    HMODULE m_hDebugHelp = nullptr;
+    CLibrary m_hDebugHelp;
     MiniDumpWriteDumpFn m_pfnMiniDumpWriteDump = nullptr;
     CreateSnapshotFn m_pfnCreateToolhelp32Snapshot = nullptr;
     ModuleWalkFn m_pfnModule32FirstW = nullptr;
