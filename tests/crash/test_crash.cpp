@@ -456,3 +456,21 @@ TEST(Crash, TheProgramReportsACrashOnAnyOfItsThreads)
     EXPECT_EQ(lines[3], L"Exception Addr:  00000010");
     EXPECT_EQ(lines[4], L"Exception Code:  C0000005");
 }
+
+TEST(Crash, ADebugLibraryWithoutTheDumpWriterStillGetsTheTextReport)
+{
+    // A library of that name beside the program is the one loaded; this one
+    // has no dump writer.
+    ChildCrash crash;
+    ASSERT_TRUE(CopyFileTo(TestBinFolder() + L"\\libcrash_callback.dll", crash.folder.File(L"DBGHELP.DLL")));
+    RunChild(crash, "write-null");
+    EXPECT_TRUE(crash.watch.exited);
+    EXPECT_EQ(crash.watch.exitCode, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+    ASSERT_EQ(crash.watch.messages.size(), 1u);
+    EXPECT_EQ(crash.watch.messages[0], kCrashMessage);
+    EXPECT_EQ(crash.files.dumps.size(), 0u);
+    ASSERT_EQ(crash.files.reports.size(), 1u);
+    ASSERT_GE(crash.reportLines.size(), 13u);
+    EXPECT_EQ(crash.reportLines[6], L"Write Address:  00000000");
+    EXPECT_EQ(crash.reportLines[12], L"Call Stack:");
+}
