@@ -12,19 +12,18 @@ const wchar_t kCaption[] = L"틴더베일(베타)";
 const DWORD kBoundMs = 30000;
 const int kMessageBoxTextId = 0xFFFF;
 
-struct BoxSearch {
+struct WindowSearch {
     DWORD processId;
-    HWND besides;
-    std::vector<HWND> boxes;
+    std::vector<HWND> found;
     static BOOL CALLBACK Visit(HWND window, LPARAM param)
     {
-        auto* self = reinterpret_cast<BoxSearch*>(param);
+        auto* self = reinterpret_cast<WindowSearch*>(param);
         DWORD owner = 0;
         ::GetWindowThreadProcessId(window, &owner);
         wchar_t title[64] = {};
         ::GetWindowTextW(window, title, 64);
-        if (owner == self->processId && window != self->besides && wcscmp(title, kCaption) == 0)
-            self->boxes.push_back(window);
+        if (owner == self->processId && wcscmp(title, kCaption) == 0)
+            self->found.push_back(window);
         return TRUE;
     }
 };
@@ -47,16 +46,21 @@ std::vector<CString> FilesMatching(const CString& pattern, const CString& folder
 
 }  // namespace
 
+std::vector<HWND> CaptionedWindowsOf(DWORD processId)
+{
+    WindowSearch search{processId, {}};
+    ::EnumWindows(&WindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 WatchResult WatchUntilExit(HANDLE process, BoxAction action, HWND besides)
 {
     WatchResult result;
     std::vector<HWND> seen;
     const DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < kBoundMs) {
-        BoxSearch search{::GetProcessId(process), besides, {}};
-        ::EnumWindows(&BoxSearch::Visit, reinterpret_cast<LPARAM>(&search));
-        for (HWND box : search.boxes) {
-            if (std::find(seen.begin(), seen.end(), box) != seen.end())
+        for (HWND box : CaptionedWindowsOf(::GetProcessId(process))) {
+            if (box == besides || std::find(seen.begin(), seen.end(), box) != seen.end())
                 continue;
             wchar_t text[256] = {};
             // The box may still be filling in its text.

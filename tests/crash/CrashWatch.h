@@ -20,6 +20,9 @@ struct WatchResult {
     std::vector<HWND> owners;            // and its owner window
 };
 
+// The top-level windows of a process that carry the program caption.
+std::vector<HWND> CaptionedWindowsOf(DWORD processId);
+
 // Watches a process until it ends (bounded), noting every box it shows with
 // the program caption; besides is a window of it that is no box (its main
 // window). Dismisses the boxes unless told to leave them. Ends the process

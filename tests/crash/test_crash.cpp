@@ -5,13 +5,12 @@
 #include <windows.h>
 
 #include <dbghelp.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cwctype>
 #include <string>
 #include <vector>
-
-#include <shellapi.h>
 
 #include "tests/crash/CrashWatch.h"
 #include "tests/support/TestSupport.h"
@@ -33,7 +32,10 @@ std::wstring Upper(std::wstring text)
     return text;
 }
 
-bool StartsWith(const std::wstring& text, const std::wstring& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::wstring& text, const std::wstring& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 ULONGLONG FileTimeOf(const SYSTEMTIME& time)
 {
@@ -161,7 +163,8 @@ void ExpectMinidump(const CString& path, DWORD exceptionCode)
     EXPECT_TRUE(exceptionFound) << "no exception stream";
 }
 
-// The crash ended the child through the filter, after one message.
+// The crash ended the child through the filter, after one message, one
+// report and one dump.
 void ExpectCrashEnded(const ChildCrash& crash, DWORD exceptionCode)
 {
     EXPECT_TRUE(crash.watch.exited);
@@ -170,6 +173,7 @@ void ExpectCrashEnded(const ChildCrash& crash, DWORD exceptionCode)
     EXPECT_EQ(crash.watch.messages[0], kCrashMessage);
     ASSERT_EQ(crash.files.reports.size(), 1u);
     ASSERT_EQ(crash.files.dumps.size(), 1u);
+    ExpectMinidump(crash.files.dumps[0], exceptionCode);
 }
 
 }  // namespace
@@ -184,7 +188,6 @@ TEST(Crash, AWriteToAddressZeroLeavesAReportAndADumpBesideTheProgram)
     // The dump takes the program's name with the UTC time of the crash, unpadded.
     CString dump = crash.files.dumps[0];
     std::wstring name = Wide(dump.Mid(dump.ReverseFind(L'\\') + 1));
-    SYSTEMTIME stamp = {};
     int fields[7] = {};
     ASSERT_EQ(swscanf(name.c_str(), L"crash_child(%d-%d-%d %d;%d;%d;%d).dmp", &fields[0], &fields[1], &fields[2],
                       &fields[3], &fields[4], &fields[5], &fields[6]),
@@ -194,13 +197,12 @@ TEST(Crash, AWriteToAddressZeroLeavesAReportAndADumpBesideTheProgram)
     swprintf(rebuilt, MAX_PATH, L"crash_child(%d-%d-%d %d;%d;%d;%d).dmp", fields[0], fields[1], fields[2], fields[3],
              fields[4], fields[5], fields[6]);
     EXPECT_EQ(name, rebuilt);
-    stamp = {static_cast<WORD>(fields[0]), static_cast<WORD>(fields[1]), 0, static_cast<WORD>(fields[2]),
+    const SYSTEMTIME stamp = {static_cast<WORD>(fields[0]), static_cast<WORD>(fields[1]), 0, static_cast<WORD>(fields[2]),
              static_cast<WORD>(fields[3]), static_cast<WORD>(fields[4]), static_cast<WORD>(fields[5]),
              static_cast<WORD>(fields[6])};
     EXPECT_LE(FileTimeOf(crash.startedUtc), FileTimeOf(stamp)) << name;
     EXPECT_LE(FileTimeOf(stamp), FileTimeOf(crash.endedUtc)) << name;
     EXPECT_EQ(Wide(crash.files.reports[0]), Wide(dump.Left(dump.GetLength() - 4)) + L".txt");
-    ExpectMinidump(dump, EXCEPTION_ACCESS_VIOLATION);
 
     // The header lines, in order.
     const std::vector<std::wstring>& lines = crash.reportLines;
@@ -307,7 +309,6 @@ TEST(Crash, AJumpToAnUnreadableAddressIsReportedWithoutReadingIt)
     RunChild(crash, "jump");
     ExpectCrashEnded(crash, EXCEPTION_ACCESS_VIOLATION);
     ASSERT_FALSE(HasFatalFailure());
-    ExpectMinidump(crash.files.dumps[0], EXCEPTION_ACCESS_VIOLATION);
 
     const std::vector<std::wstring>& lines = crash.reportLines;
     ASSERT_EQ(lines.size(), 12u);
@@ -355,7 +356,6 @@ TEST(Crash, AnUncaughtCppExceptionIsReportedLikeAStructuredOne)
     RunChild(crash, "uncaught-exception");
     ExpectCrashEnded(crash, kUncaughtLanguageException);
     ASSERT_FALSE(HasFatalFailure());
-    ExpectMinidump(crash.files.dumps[0], kUncaughtLanguageException);
     // Raised where the throw ended: no access line follows the code.
     const std::vector<std::wstring>& lines = crash.reportLines;
     auto code = std::find(lines.begin(), lines.end(), L"Exception Code:  E0435050");
@@ -383,24 +383,6 @@ bool CopyFolderInto(const CString& from, const CString& into)
     return ::SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
 }
 
-struct MainWindowSearch {
-    DWORD processId;
-    HWND found = nullptr;
-    static BOOL CALLBACK Visit(HWND window, LPARAM param)
-    {
-        auto* self = reinterpret_cast<MainWindowSearch*>(param);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(window, &owner);
-        wchar_t title[64] = {};
-        ::GetWindowTextW(window, title, 64);
-        if (owner == self->processId && wcscmp(title, L"틴더베일(베타)") == 0 && ::IsWindowVisible(window)) {
-            self->found = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-};
-
 }  // namespace
 
 TEST(Crash, TheProgramReportsACrashOnAnyOfItsThreads)
@@ -412,35 +394,36 @@ TEST(Crash, TheProgramReportsACrashOnAnyOfItsThreads)
     ASSERT_TRUE(CopyFolderInto(DistFolder() + L"\\SKIN", folder.Path()));
     ASSERT_TRUE(FileExists(folder.File(L"SKIN")));
 
-    SYSTEMTIME startedUtc = {};
-    ::GetSystemTime(&startedUtc);
     HANDLE process = StartProcess(L"\"" + program + L"\"");
     ASSERT_NE(process, nullptr);
-    MainWindowSearch search{::GetProcessId(process)};
+    HWND mainWindow = nullptr;
     EXPECT_TRUE(PumpUntil(
         [&] {
-            ::EnumWindows(&MainWindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
+            for (HWND window : CaptionedWindowsOf(::GetProcessId(process))) {
+                if (::IsWindowVisible(window))
+                    mainWindow = window;
+            }
+            return mainWindow != nullptr;
         },
         20000));
 
     // A thread of the running program starts at an address where nothing is.
-    HANDLE thread = search.found ? ::CreateRemoteThread(process, nullptr, 0,
-                                                        reinterpret_cast<LPTHREAD_START_ROUTINE>(0x10), nullptr, 0,
-                                                        nullptr)
-                                 : nullptr;
+    HANDLE thread = nullptr;
+    if (mainWindow)
+        thread = ::CreateRemoteThread(process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(0x10), nullptr,
+                                      0, nullptr);
     EXPECT_NE(thread, nullptr);
     if (thread)
         ::CloseHandle(thread);
-    WatchResult watch = WatchUntilExit(process, BoxAction::Dismiss, search.found);
+    WatchResult watch = WatchUntilExit(process, BoxAction::Dismiss, mainWindow);
     ::CloseHandle(process);
-    ASSERT_TRUE(search.found && thread);
+    ASSERT_TRUE(mainWindow && thread);
 
     EXPECT_TRUE(watch.exited);
     EXPECT_EQ(watch.exitCode, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
     ASSERT_EQ(watch.messages.size(), 1u);
     EXPECT_EQ(watch.messages[0], kCrashMessage);
-    EXPECT_EQ(watch.owners[0], search.found);
+    EXPECT_EQ(watch.owners[0], mainWindow);
 
     CrashFiles files = FindCrashFiles(folder.Path());
     ASSERT_EQ(files.reports.size(), 1u);
