@@ -29,6 +29,17 @@ public:
     using COrvynMainDlg::m_btnQuickLink;
     using COrvynMainDlg::m_popupDlg;
     using COrvynMainDlg::m_sliderOpacity;
+
+    // Moves and resizes the window went through.
+    int m_nPositionChanges = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_WINDOWPOSCHANGING)
+            ++m_nPositionChanges;
+        return COrvynMainDlg::WindowProc(message, wParam, lParam);
+    }
 };
 
 CString SkinFile(const wchar_t* skin, const wchar_t* name)
@@ -427,7 +438,11 @@ TEST_F(MainWindow, ThePanelFoldsOnceAndTheRegionFollowsTheHeight)
                  {true, dlg.GetExpandedHeight()},  {false, dlg.GetCollapsedHeight()},
                  {false, dlg.GetCollapsedHeight()}};
     for (const Step& step : steps) {
+        bool changes = step.expand != dlg.IsPanelExpanded();
+        int moves = dlg.m_nPositionChanges;
         dlg.ExpandQuickLinkPanel(step.expand);
+        // A second fold (or opening) in a row does not touch the window.
+        EXPECT_EQ(dlg.m_nPositionChanges > moves, changes);
         EXPECT_EQ(dlg.IsPanelExpanded(), step.expand);
         EXPECT_EQ(height(), step.height);
         EXPECT_EQ(regionBottom(), step.height - 1);
