@@ -27,7 +27,19 @@ public:
     using COrvynMainDlg::m_btnClose;
     using COrvynMainDlg::m_btnPanelIcon;
     using COrvynMainDlg::m_btnQuickLink;
+    using COrvynMainDlg::m_popupDlg;
     using COrvynMainDlg::m_sliderOpacity;
+
+    // Moves and resizes the window went through.
+    int m_nPositionChanges = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_WINDOWPOSCHANGING)
+            ++m_nPositionChanges;
+        return COrvynMainDlg::WindowProc(message, wParam, lParam);
+    }
 };
 
 CString SkinFile(const wchar_t* skin, const wchar_t* name)
@@ -426,7 +438,11 @@ TEST_F(MainWindow, ThePanelFoldsOnceAndTheRegionFollowsTheHeight)
                  {true, dlg.GetExpandedHeight()},  {false, dlg.GetCollapsedHeight()},
                  {false, dlg.GetCollapsedHeight()}};
     for (const Step& step : steps) {
+        bool changes = step.expand != dlg.IsPanelExpanded();
+        int moves = dlg.m_nPositionChanges;
         dlg.ExpandQuickLinkPanel(step.expand);
+        // A second fold (or opening) in a row does not touch the window.
+        EXPECT_EQ(dlg.m_nPositionChanges > moves, changes);
         EXPECT_EQ(dlg.IsPanelExpanded(), step.expand);
         EXPECT_EQ(height(), step.height);
         EXPECT_EQ(regionBottom(), step.height - 1);
@@ -541,4 +557,50 @@ TEST_F(MainWindow, LoginAndLogoutNavigateWithTheSkinAndBringTheWindowBack)
         EXPECT_FALSE(dlg.IsLoggedInState());
         ::DestroyWindow(service);
     }
+}
+
+namespace {
+
+// Notes what the running popup shows, then closes it (a thread timer, so it
+// fires inside the popup's modal loop).
+struct PopupProbe {
+    static CMainDlgProbe* s_pDlg;
+    static bool s_bSeenRunning;
+    static HWND s_hWndOwner;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        CPopupDlg& popup = s_pDlg->m_popupDlg;
+        if (!popup.m_hWnd)
+            return;
+        s_bSeenRunning = popup.IsModalLoopRunning() && popup.IsWindowVisible();
+        s_hWndOwner = ::GetWindow(popup.m_hWnd, GW_OWNER);
+        popup.PostMessage(WM_CLOSE);
+    }
+};
+CMainDlgProbe* PopupProbe::s_pDlg = nullptr;
+bool PopupProbe::s_bSeenRunning = false;
+HWND PopupProbe::s_hWndOwner = nullptr;
+
+}  // namespace
+
+TEST_F(MainWindow, PhoneInformationOpensThePopupOnItsPageOverTheMainWindow)
+{
+    CMainDlgProbe& dlg = Open();
+    PopupProbe::s_pDlg = &dlg;
+    PopupProbe::s_bSeenRunning = false;
+    size_t fakesBefore = m_fakes->Fakes().size();
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 40, &PopupProbe::Tick);
+    dlg.SendMessage(WM_COMMAND, ID_MENU_PHONEINFO, 0);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(PopupProbe::s_bSeenRunning);
+    EXPECT_EQ(PopupProbe::s_hWndOwner, dlg.m_hWnd);
+    ASSERT_EQ(m_fakes->Fakes().size(), fakesBefore + 1);  // the popup's own browser
+    const std::vector<RecordedInvoke>& calls = m_fakes->Last()->invokes;
+    auto navigation = std::find_if(calls.begin(), calls.end(), [](const RecordedInvoke& call) {
+        return call.dispid == 104 || call.dispid == 500;
+    });
+    ASSERT_NE(navigation, calls.end());
+    ASSERT_FALSE(navigation->args.empty());
+    EXPECT_EQ(navigation->args[0].text, DoGetAppInfo(UserEnum_AppInfo::PhoneInfo));
+    EXPECT_FALSE(dlg.m_popupDlg.m_hWnd);
 }
