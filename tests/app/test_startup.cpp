@@ -2,6 +2,8 @@
 // hand-over and the swap of a freshly delivered updater.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/OrvynMainApp.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,9 +17,12 @@ const wchar_t kCaption[] = L"틴더베일(베타)";
 // settings are the test's alone.
 class ProgramFolder {
 public:
+    // The program with its pictures beside it, as installed; without the
+    // background picture it would say so and end.
     ProgramFolder()
     {
         EXPECT_TRUE(CopyFileTo(DistFolder() + L"\\OrvynMain.exe", m_dir.File(L"OrvynMain.exe")));
+        EXPECT_TRUE(CopyFolder(DistFolder() + L"\\SKIN", m_dir.File(L"SKIN")));
     }
     CString Exe() const { return m_dir.File(L"OrvynMain.exe"); }
     CString File(const wchar_t* name) const { return m_dir.File(name); }
@@ -215,4 +220,34 @@ TEST(Startup, APresentUpdaterIsStartedAndNoWindowIsShown)
         EXPECT_TRUE(PumpUntil([&] { return ReadTextFile(record) == "/Target=OrvynMain.exe"; }))
             << arguments << " got: " << ReadTextFile(record);
     }
+}
+
+TEST(Startup, AMissingBackgroundPictureIsReportedOnceAndEndsTheProgram)
+{
+    ProgramFolder folder;
+    CString picture = folder.File(L"SKIN\\Login\\body.bmp");
+    ASSERT_TRUE(::DeleteFileW(picture));
+    // While the box is up the window paints again: that must not bring another.
+    MessageBoxWatcher boxes(kCaption, [](HWND box) {
+        HWND main = ::GetWindow(box, GW_OWNER);
+        if (main)
+            ::RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+    });
+    HANDLE program = StartProcess(Quoted(folder.Exe()) + L" /NoUpdate");
+    ASSERT_NE(program, nullptr);
+    ExitWatch watch = WatchUntilExit(program);
+    DWORD exitCode = 1;
+    ::GetExitCodeProcess(program, &exitCode);
+    if (!watch.exited)
+        ::TerminateProcess(program, 1);
+    ::CloseHandle(program);
+    EXPECT_NE(std::find(watch.shown.begin(), watch.shown.end(), CString(kCaption)), watch.shown.end())
+        << Titles(watch.shown);
+    EXPECT_TRUE(watch.exited);
+    EXPECT_EQ(exitCode, 0u);
+    std::vector<CString> texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], picture + L"\r\n이미지 파일이 손상되었습니다.\r\n설치 프로그램을 다시 설치하시기 바랍니다.");
 }

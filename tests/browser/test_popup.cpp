@@ -149,7 +149,7 @@ TEST(PhoneInfoTemplate, HasItsStylesSizeCaptionFontAndOneBrowserControl)
     EXPECT_EQ(read.Text().CompareNoCase(L"{8856F961-340A-11D0-A96B-00C04FD705A2}"), 0);
 }
 
-TEST_F(PhoneInfoPopup, EnterAndEscapeLeaveItOpenAndReachThePageWithCodeZero)
+TEST_F(PhoneInfoPopup, EnterAndEscapeLeaveItOpenAndReachThePageUnchanged)
 {
     for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_ESCAPE)}) {
         SCOPED_TRACE(key);
@@ -160,7 +160,7 @@ TEST_F(PhoneInfoPopup, EnterAndEscapeLeaveItOpenAndReachThePageWithCodeZero)
                                     [&] { openAfterKey = IsRunning(popup); }});
         EXPECT_EQ(popup.DoModal(), IDCANCEL);  // by WM_CLOSE, after the key
         EXPECT_TRUE(openAfterKey);
-        std::vector<WPARAM> expected = {0};
+        std::vector<WPARAM> expected = {key};
         EXPECT_EQ(m_fakes->Last()->keysSeen, expected);
     }
 }
@@ -180,9 +180,9 @@ TEST_F(PhoneInfoPopup, TheActiveControlSeesKeysFirstAndKeepsItsOwn)
     EXPECT_EQ(popup.DoModal(), IDCANCEL);
     EXPECT_EQ(script.StepsRun(), 2u);  // Escape did not end it
     CFakeWebBrowser* fake = m_fakes->Last();
-    std::vector<WPARAM> offered = {'C', 0, 'D'};
+    std::vector<WPARAM> offered = {'C', VK_ESCAPE, 'D'};
     EXPECT_EQ(fake->keysOffered, offered);
-    std::vector<WPARAM> reachedTheView = {0, 'D'};  // its own key stayed with the control
+    std::vector<WPARAM> reachedTheView = {VK_ESCAPE, 'D'};  // its own key stayed with the control
     EXPECT_EQ(fake->keysSeen, reachedTheView);
     EXPECT_EQ(fake->refs, 0);
 }

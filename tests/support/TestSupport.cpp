@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cwchar>
 
 namespace testing_support {
 
@@ -140,6 +141,86 @@ std::string ReadTextFile(const CString& path)
 }
 
 bool CopyFileTo(const CString& from, const CString& to) { return ::CopyFileW(from, to, FALSE) != FALSE; }
+
+bool CopyFolder(const CString& from, const CString& to)
+{
+    if (!::CreateDirectoryW(to, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW(from + L"\\*", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    do {
+        CString name(found.cFileName);
+        if (name == L"." || name == L"..")
+            continue;
+        CString source = from + L"\\" + name;
+        CString target = to + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ok = CopyFolder(source, target) && ok;
+        else
+            ok = CopyFileTo(source, target) && ok;
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return ok;
+}
+
+MessageBoxWatcher::MessageBoxWatcher(const wchar_t* caption, std::function<void(HWND)> beforeDismiss)
+    : m_caption(caption), m_beforeDismiss(std::move(beforeDismiss)), m_thread([this] { Watch(); })
+{
+}
+
+MessageBoxWatcher::~MessageBoxWatcher()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+std::vector<CString> MessageBoxWatcher::Texts() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_texts;
+}
+
+size_t MessageBoxWatcher::Count() const { return Texts().size(); }
+
+void MessageBoxWatcher::Watch()
+{
+    while (!m_stop) {
+        ::EnumWindows(&MessageBoxWatcher::Visit, reinterpret_cast<LPARAM>(this));
+        ::Sleep(20);
+    }
+}
+
+BOOL CALLBACK MessageBoxWatcher::Visit(HWND window, LPARAM param)
+{
+    auto* self = reinterpret_cast<MessageBoxWatcher*>(param);
+    wchar_t className[16] = {};
+    ::GetClassNameW(window, className, 16);
+    if (wcscmp(className, L"#32770") != 0 || !::IsWindowVisible(window))
+        return TRUE;
+    wchar_t caption[256] = {};
+    ::GetWindowTextW(window, caption, 256);
+    HWND text = ::GetDlgItem(window, 0xFFFF);  // the box's message
+    if (self->m_caption != caption || !text)
+        return TRUE;
+    {
+        std::lock_guard<std::mutex> hold(self->m_lock);
+        for (HWND seen : self->m_seen)
+            if (seen == window)
+                return TRUE;  // dismissed already, on its way out
+        self->m_seen.push_back(window);
+        int length = ::GetWindowTextLengthW(text);
+        std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1);
+        ::GetWindowTextW(text, buffer.data(), length + 1);
+        self->m_texts.push_back(CString(buffer.data()));
+    }
+    if (self->m_beforeDismiss)
+        self->m_beforeDismiss(window);
+    ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
 
 CString DistFolder() { return FolderFromEnvironment(L"ORVYN_DIST_DIR"); }
 CString TestBinFolder() { return FolderFromEnvironment(L"ORVYN_TEST_BIN"); }
