@@ -35,8 +35,9 @@ public:
     // DoModal returns IDOK or IDCANCEL; EndDialog and m_hWnd come from CDialog.
 
     enum Page { PageGeneral, PageQuickLink };
-    // The pages' rows of the drag band: the top of the client area.
+    // Client rows at the top that act as the caption: a press there drags.
     static constexpr int kTitleBandHeight = 28;
+    // The main window has six quick-link buttons.
     static constexpr int kMaxShownLinks = 6;
 
 protected:

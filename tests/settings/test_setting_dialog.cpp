@@ -763,7 +763,6 @@ TEST_F(SettingDialogTest, DISABLED_PicturesFromTheSettingFolder)
     EXPECT_EQ(heading.cx, 374);
     EXPECT_EQ(heading.cy, 18);
     EXPECT_EQ(slider.cx, 182);
-    testing_support::WriteTextFile(GetProgramFolder() + L"\\ran.txt", "ran");
 }
 
 TEST(SettingPictures, ComeFromTheSettingFolderAndTheBackgroundFromDiskAtEveryPaint)
@@ -777,11 +776,10 @@ TEST(SettingPictures, ComeFromTheSettingFolderAndTheBackgroundFromDiskAtEveryPai
     for (const Picture& picture : kPictures)
         ASSERT_TRUE(WriteSolidBmp(install.File(L"SKIN\\Setting\\") + picture.name + L".bmp", picture.width,
                                   picture.height, picture.colour));
-    EXPECT_EQ(testing_support::RunAndWait(L"\"" + install.File(L"t.exe") +
-                                          L"\" --gtest_also_run_disabled_tests"
-                                          L" --gtest_filter=SettingDialogTest.DISABLED_PicturesFromTheSettingFolder"),
-              0);
-    EXPECT_TRUE(testing_support::FileExists(install.File(L"ran.txt")));
+    const char* childTest = "SettingDialogTest.DISABLED_PicturesFromTheSettingFolder";
+    const testing_support::ChildTestRun run = testing_support::RunTestInChild(install.File(L"t.exe"), childTest);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.ran, testing_support::PassedLine(childTest));
 }
 
 TEST_F(SettingDialogTest, TheHintShowsOnOneLineAndListRowsHaveRoomForHangul)
