@@ -27,6 +27,7 @@ extern const wchar_t kMainCaption[];  // "틴더베일(베타)"
 // Opens the members the tests look at.
 class CTrayTestDlg : public COrvynMainDlg {
 public:
+    using COrvynMainDlg::m_btnClose;
     using COrvynMainDlg::m_bLoggedIn;
     using COrvynMainDlg::m_bNetworkUp;
     using COrvynMainDlg::m_bSettingsOpen;
