@@ -9,6 +9,7 @@
 
 #include "controls/BitmapSlider.h"
 #include "core/Settings.h"
+#include "core/SkinPaths.h"
 #include "res/resource.h"
 #include "settings/Placement.h"
 #include "tests/controls/ControlsFixtures.h"
@@ -224,9 +225,14 @@ TEST_F(SettingDialogTest, OpensBesideTheMainWindowOnTheScreen)
         EXPECT_TRUE(placed.left >= work.left && placed.right <= work.right && placed.top >= work.top &&
                     placed.bottom <= work.bottom)
             << Describe(placed);
-        // Apply one pixel right, its right edge kept (no pictures here to resize it).
+        // Apply one pixel right, its right edge kept; a picture beside the
+        // program (another test program may have put SKIN there) sizes it.
         EXPECT_EQ(apply.left, applyTemplate.left + 1);
-        EXPECT_EQ(apply.right, applyTemplate.right);
+        CBitmap picture;
+        if (LoadBitmapFile(picture, GetSettingBitmapPath(L"UserEnum_SettingButton::Btn_Apply", false)))
+            EXPECT_EQ(apply.right, apply.left + picture.GetSize().cx);
+        else
+            EXPECT_EQ(apply.right, applyTemplate.right);
     }
 }
 
