@@ -68,6 +68,21 @@ harness_prefix() {
         wineserver -w
         echo "$stamp" >"$WINEPREFIX/.harness-ready"
     fi
+    harness_window_management
+}
+
+# On our own virtual screen there is no window manager: Wine then places and
+# activates windows itself, as Windows does, instead of waiting for a manager
+# that never answers (every hide and show of a dialog would cost a time-out).
+# On a real desktop the desktop's manager keeps the windows.
+harness_window_management() {
+    local managed=Y
+    [ -n "$HARNESS_XVFB_PID" ] && managed=N
+    [ "$(cat "$WINEPREFIX/.harness-managed" 2>/dev/null)" = "$managed" ] && return 0
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1
+    # Let that short-lived server end: the run's own one starts next.
+    wineserver -w
+    echo "$managed" >"$WINEPREFIX/.harness-managed"
 }
 
 # One wineserver for the whole run, so each test program starts fast.
