@@ -167,6 +167,16 @@ grep -F "ActionFlag=Start" "$TMP/stat.log" | grep -qF "[$want_ok]" \
     && grep -qF "decryptionChecksum2=12345" "$TMP/stat.log" && [ "$(wc -l <"$TMP/stat.log")" = 2 ] \
     && pass "records logged ($want_ok / $want_bad)" || { fail "records logged"; cat "$TMP/stat.log" >&2; }
 
+# Through a proxy, every host lands on the web port: pages for any host name
+# (titled with that host's address), and the records too.
+fetch -x "$WEB" "http://sms.example/?Skin=TypeC"
+[ "$(status)" = 200 ] && grep -qF "<title>틴더베일 - http://sms.example/</title>" "$TMP/b" \
+    && pass "proxied page" || fail "proxied page"
+fetch -0 -x "$WEB" -H "Content-Type: application/x-www-form-urlencoded" \
+    --data-binary "${good/ActionFlag=Start/ActionFlag=Proxied}" "http://stat.example:18081/OrvynStat/OrvynLog.aspx"
+[ "$(status)" = 200 ] && grep -F "ActionFlag=Proxied" "$TMP/stat.log" | grep -qF "[$want_ok]" \
+    && pass "proxied record" || fail "proxied record"
+
 # A huge announced body is refused at once, and the server goes on.
 answer=$(raw "$STAT_PORT" "$(printf 'POST /OrvynStat/OrvynLog.aspx HTTP/1.0\r\nContent-Length: 999999999\r\n\r\nx')")
 case "$answer" in "HTTP/1.0 413"*) pass "huge body refused";; *) fail "huge body refused";; esac
@@ -225,6 +235,21 @@ wait "$HELD"; rc=$?
 # The server closed the held connection without a byte (124: still open at 20 s).
 [ "$rc" != 124 ] && [ ! -s "$TMP/held" ] && pass "never: no answer, connection closed" \
     || fail "never: no answer, connection closed"
+
+# Port 0: any free ports, named in the start line.
+"$HERE/serve" --web-port 0 --stat-port 0 --log "$TMP/any.log" 2>"$TMP/err" &
+PID=$!
+for _ in $(seq 50); do grep -q '^demo: web' "$TMP/err" && break; sleep 0.1; done
+any_web=$(sed -n 's|^demo: web http://127.0.0.1:\([0-9]*\)/ .*|\1|p' "$TMP/err")
+any_stat=$(sed -n 's|.* statistics http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$TMP/err")
+fetch "http://127.0.0.1:$any_web/?Skin=TypeA"
+web_ok=$(status)
+answer=$(raw "$any_stat" "$(record "${good/Start/AnyPort}")")
+[ "$any_web" -gt 0 ] 2>/dev/null && [ "$any_stat" -gt 0 ] 2>/dev/null && [ "$any_web" != "$any_stat" ] \
+    && [ "$web_ok" = 200 ] && case "$answer" in "HTTP/1.0 200"*) true;; *) false;; esac \
+    && grep -qF "ActionFlag=AnyPort" "$TMP/any.log" \
+    && pass "port 0 picks free ports and names them" || fail "port 0 picks free ports and names them"
+stop_checked "port 0: stops on SIGTERM"
 
 for bad in -1 abc 1e9; do
     if timeout 10 "$HERE/serve" --web-port "$WEB_PORT" --stat-port "$STAT_PORT" --stat-delay "$bad" 2>"$TMP/err3"; then

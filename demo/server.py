@@ -241,7 +241,66 @@ def render(title, body, accent=SKINS[DEFAULT_SKIN], head="", tail=""):
     return doc.encode("utf-8")
 
 
-class WebHandler(BaseHTTPRequestHandler):
+class StatSink:
+    """Where records go, and how late they are answered (--stat-delay)."""
+
+    def __init__(self, log, delay):
+        self.log = log
+        self.delay = delay              # seconds, or None: never
+        self.stopping = threading.Event()
+
+
+class RecordTaker:
+    """Taking a usage record: a mixin of both servers' handlers, since a
+    client that goes through a proxy (the web port) sends its records there."""
+
+    def reply(self, status, text):
+        body = (text + "\r\n").encode("ascii")
+        self.send_response(status)
+        self.send_header("Content-Type", "text/plain; charset=us-ascii")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def take_record(self, data):
+        record = parse_record(data.decode("latin-1"))
+        state = checksum_state(record)
+        fields = " ".join("%s=%s" % (name, shown(record.get(name, ""))) for name in STAT_FIELDS)
+        extra = sorted(set(record) - set(STAT_FIELDS))
+        if extra:
+            fields += " extra=" + shown(",".join(extra))[:200]
+        self.server.stat.log.write("%s stat %s %s [%s]" % (
+            time.strftime("%Y-%m-%d %H:%M:%S"), self.client_address[0], fields, state))
+        # The record is logged first: a test of a slow server sees that it
+        # arrived while the client still waits for the answer.
+        if self.hold_answer():
+            self.reply(200, "OK")
+        else:
+            self.close_connection = True
+
+    def hold_answer(self):
+        """Waits out --stat-delay; False when the answer is not to be sent:
+        the delay is "never", the client hung up, or the server is stopping."""
+        delay = self.server.stat.delay
+        if delay == 0:
+            return True
+        deadline = None if delay is None else time.monotonic() + delay
+        while not self.server.stat.stopping.is_set():
+            left = 0.2 if deadline is None else min(0.2, deadline - time.monotonic())
+            if left <= 0:
+                return True
+            try:
+                readable, _, _ = select.select([self.connection], [], [], left)
+                # Readable with nothing to read: the client has closed its end.
+                if readable and not self.connection.recv(1, socket.MSG_PEEK):
+                    return False
+            except OSError:
+                return False
+        return False
+
+
+class WebHandler(RecordTaker, BaseHTTPRequestHandler):
     server_version = "DemoWeb/1.0"
     sys_version = ""
     timeout = SOCKET_TIMEOUT
@@ -310,6 +369,7 @@ class WebHandler(BaseHTTPRequestHandler):
         except OSError:
             self.close_connection = True
             return False
+        self.raw_bytes = data
         self.raw_body = data.decode("utf-8", errors="replace")
         self.form = parse_pairs(self.raw_body)
         return True
@@ -655,6 +715,13 @@ class WebHandler(BaseHTTPRequestHandler):
             '<p>주소를 확인하거나 <a href="/">처음으로</a> 가세요.</p>' % esc(path[:200]))
         self.send_page(404, self.page("페이지를 찾을 수 없습니다", body))
 
+    def record(self):
+        # Proxied traffic: every host, the statistics server's too, lands here.
+        if self.command == "POST":
+            self.take_record(self.raw_bytes)
+        else:
+            self.reply(405, "POST only")
+
     def favicon(self):
         self.send_page(204, b"", ctype="image/x-icon")
 
@@ -683,6 +750,7 @@ ROUTES = {
     "/mypage/phone_mod_200804.asp": WebHandler.phone_mod,
     "/change/qanda.asp": WebHandler.qanda,
     "/favicon.ico": WebHandler.favicon,
+    "/orvynstat/orvynlog.aspx": WebHandler.record,
 }
 
 
@@ -763,7 +831,7 @@ class StatLog:
             self.stream.flush()
 
 
-class StatHandler(BaseHTTPRequestHandler):
+class StatHandler(RecordTaker, BaseHTTPRequestHandler):
     server_version = "DemoStat/1.0"
     sys_version = ""
     timeout = SOCKET_TIMEOUT
@@ -778,15 +846,6 @@ class StatHandler(BaseHTTPRequestHandler):
             target = urlsplit(target).path
         # The client names the target without a leading slash; accept both.
         return target.split("?", 1)[0].lstrip("/").lower() == STAT_PATH
-
-    def reply(self, status, text):
-        body = (text + "\r\n").encode("ascii")
-        self.send_response(status)
-        self.send_header("Content-Type", "text/plain; charset=us-ascii")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        if self.command != "HEAD":
-            self.wfile.write(body)
 
     def do_GET(self):
         if self.is_stat_path():
@@ -814,40 +873,7 @@ class StatHandler(BaseHTTPRequestHandler):
         except OSError:
             self.close_connection = True
             return
-        record = parse_record(data.decode("latin-1"))
-        state = checksum_state(record)
-        fields = " ".join("%s=%s" % (name, shown(record.get(name, ""))) for name in STAT_FIELDS)
-        extra = sorted(set(record) - set(STAT_FIELDS))
-        if extra:
-            fields += " extra=" + shown(",".join(extra))[:200]
-        self.server.stat_log.write("%s stat %s %s [%s]" % (
-            time.strftime("%Y-%m-%d %H:%M:%S"), self.client_address[0], fields, state))
-        # The record is logged first: a test of a slow server sees that it
-        # arrived while the client still waits for the answer.
-        if self.hold_answer():
-            self.reply(200, "OK")
-        else:
-            self.close_connection = True
-
-    def hold_answer(self):
-        """Waits out --stat-delay; False when the answer is not to be sent:
-        the delay is "never", the client hung up, or the server is stopping."""
-        delay = self.server.answer_delay
-        if delay == 0:
-            return True
-        deadline = None if delay is None else time.monotonic() + delay
-        while not self.server.stopping.is_set():
-            left = 0.2 if deadline is None else min(0.2, deadline - time.monotonic())
-            if left <= 0:
-                return True
-            try:
-                readable, _, _ = select.select([self.connection], [], [], left)
-                # Readable with nothing to read: the client has closed its end.
-                if readable and not self.connection.recv(1, socket.MSG_PEEK):
-                    return False
-            except OSError:
-                return False
-        return False
+        self.take_record(data)
 
 
 # ---------------------------------------------------------------- servers
@@ -884,7 +910,7 @@ def answer_delay(text):
 
 def port(text):
     value = int(text)
-    if not 1 <= value <= 65535:
+    if not 0 <= value <= 65535:
         raise argparse.ArgumentTypeError("not a port: %s" % text)
     return value
 
@@ -892,8 +918,8 @@ def port(text):
 def main():
     global verbose
     ap = argparse.ArgumentParser(prog="demo/serve", description="Local demo site and statistics server.")
-    ap.add_argument("--web-port", type=port, default=18080, help="port of the web pages (18080)")
-    ap.add_argument("--stat-port", type=port, default=18081, help="port of the statistics server (18081)")
+    ap.add_argument("--web-port", type=port, default=18080, help="port of the web pages (18080; 0: any free port, shown in the start line)")
+    ap.add_argument("--stat-port", type=port, default=18081, help="port of the statistics server (18081; 0: any free port)")
     ap.add_argument("--log", metavar="FILE", help="append statistics records to FILE instead of stdout")
     ap.add_argument("--verbose", action="store_true", help="log every request to stderr")
     ap.add_argument("--stat-delay", metavar="SECONDS|never", type=answer_delay, default=0.0,
@@ -922,9 +948,9 @@ def main():
             for s in servers:
                 s.server_close()
             return 1
-    servers[1].stat_log = StatLog(stream)
-    servers[1].answer_delay = args.stat_delay
-    servers[1].stopping = threading.Event()
+    sink = StatSink(StatLog(stream), args.stat_delay)
+    for s in servers:
+        s.stat = sink
 
     # A plain flag: the handler runs in the main thread between bytecodes,
     # and taking a lock there (Event.set) can deadlock with the main thread's
@@ -945,13 +971,13 @@ def main():
     answer = ("" if delay == 0 else ", answers never" if delay is None
               else ", answers after %gs" % delay)
     sys.stderr.write("demo: web http://%s:%d/  statistics http://%s:%d/OrvynStat/OrvynLog.aspx  (%s%s)\n"
-                     % (BIND, args.web_port, BIND, args.stat_port,
+                     % (BIND, servers[0].server_address[1], BIND, servers[1].server_address[1],
                         "checksums checked with openssl" if OPENSSL else "checksums not checked: no openssl",
                         answer))
     sys.stderr.flush()
     while not stop:
         time.sleep(0.2)
-    servers[1].stopping.set()   # lets held answers go
+    sink.stopping.set()   # lets held answers go
     for s in servers:
         s.shutdown()
         s.server_close()
