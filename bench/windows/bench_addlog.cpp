@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/windows/BenchClock.h"
 #include "framework/CString.h"
 #include "statlib/AdapterAddress.h"
 #include "statlib/Checksum.h"
@@ -28,18 +29,6 @@ using AddLogFn = int(__cdecl*)(CString, CString, CString, CString, CString, CStr
 
 const wchar_t kAccessCode[] = L"KESTR4826";
 const wchar_t kObjectName[] = L"OrvynStat/OrvynLog.aspx";
-
-double NowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double Median(std::vector<double> values)
 {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/windows/BenchClock.h"
 #include "controls/BitmapSlider.h"
 #include "controls/xSkinButton.h"
 #include "core/SkinPaths.h"
@@ -17,18 +18,6 @@
 using controls_fixtures::WriteBmp;
 
 namespace {
-
-double NowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 void Drain()
 {

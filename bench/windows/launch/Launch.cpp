@@ -17,6 +17,8 @@
 #include <cwchar>
 #include <string>
 
+#include "bench/windows/BenchClock.h"
+
 namespace {
 
 // The main window's exit command, once the program has a tray: closing the
@@ -24,18 +26,6 @@ namespace {
 const WPARAM kExitCommand = 32777;
 const DWORD kWindowTimeoutMs = 60000;
 const DWORD kHoldLimitMs = 900000;
-
-double NowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 struct WindowSearch {
     DWORD processId;
