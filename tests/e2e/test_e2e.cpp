@@ -5,6 +5,7 @@
 // on the site is made while the program still runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "core/Settings.h"
 #include "res/resource.h"
 #include "statlib/AdapterAddress.h"
+#include "statlib/UsageRecord.h"
 #include "tests/support/TestSupport.h"
 
 using namespace testing_support;
@@ -139,6 +141,15 @@ public:
 
     bool IsRunning() const { return m_process && ::WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
 
+    // The exit command, as the tray menu gives it; true once the process has
+    // ended by itself within the bound.
+    bool ExitByCommand(DWORD boundMs)
+    {
+        if (!m_window || !::PostMessageW(m_window, WM_COMMAND, kExitCommand, 0))
+            return false;
+        return ::WaitForSingleObject(m_process, boundMs) == WAIT_OBJECT_0;
+    }
+
     // The program's own main window, once visible.
     HWND WaitForWindow()
     {
@@ -161,6 +172,15 @@ private:
     HANDLE m_process;
     HWND m_window = nullptr;
 };
+
+// The number of records with this action so far.
+size_t CountRecords(const char* action)
+{
+    size_t count = 0;
+    for (auto& record : StatRecords())
+        count += record["ActionFlag"] == action;
+    return count;
+}
 
 // Leaves no publisher values behind, before and after.
 class EndToEnd : public ::testing::Test {
@@ -247,4 +267,83 @@ TEST_F(EndToEnd, DISABLED_TheStartRecordArrivesCompleteAndCarriesStoredPublisher
         EXPECT_EQ(record["PublisherFlag"], item.expectedFlag);
         EXPECT_EQ(record["LoginID"], "\"\"");  // empty, shown quoted
     }
+}
+
+// Needs the main window's exit path.
+TEST_F(EndToEnd, DISABLED_TheExitCommandEndsTheProgramWithAnExitRecordAndStoresItsPosition)
+{
+    CInstallation installation;
+    const size_t startsBefore = CountRecords("Start");
+    const size_t exitsBefore = CountRecords("Exit");
+    CRunningProgram program(installation);
+    HWND window = program.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    // After the start has been reported, so the records come in their order.
+    ASSERT_TRUE(PumpUntil([&] { return CountRecords("Start") > startsBefore; }, kSiteBoundMs));
+    ::SetWindowPos(window, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    ASSERT_TRUE(program.ExitByCommand(kSiteBoundMs));
+    EXPECT_EQ(CountRecords("Exit"), exitsBefore + 1);
+    for (auto& record : StatRecords()) {
+        if (record["ActionFlag"] == "Exit") {
+            EXPECT_EQ(record["checksum"], "checksum ok");
+        }
+    }
+    const CString ini = installation.File(L"OrvynMain.ini");
+    EXPECT_EQ(::GetPrivateProfileIntW(L"UserSetting", L"StartUpPositionX", -1, ini), 123);
+    EXPECT_EQ(::GetPrivateProfileIntW(L"UserSetting", L"StartUpPositionY", -1, ini), 77);
+}
+
+// Needs the main window's stored position.
+TEST_F(EndToEnd, DISABLED_AStoredPositionOffEveryScreenGivesACentredWindow)
+{
+    struct Case {
+        const char* stored;  // the settings file's position lines
+        bool centred;        // else placed at 200, 150
+    };
+    const Case cases[] = {
+        {"StartUpPositionX=200\r\nStartUpPositionY=150\r\n", false},
+        {"StartUpPositionX=30000\r\nStartUpPositionY=30000\r\n", true},
+        {"StartUpPositionX=-3000\r\nStartUpPositionY=150\r\n", true},
+        {"StartUpPositionX=200\r\nStartUpPositionY=-3000\r\n", true},
+    };
+    for (const Case& item : cases) {
+        CInstallation installation;
+        ASSERT_TRUE(WriteTextFile(installation.File(L"OrvynMain.ini"), std::string("[UserSetting]\r\n") + item.stored));
+        CRunningProgram program(installation);
+        HWND window = program.WaitForWindow();
+        ASSERT_NE(window, nullptr) << item.stored;
+        RECT rect{};
+        ::GetWindowRect(window, &rect);
+        if (item.centred) {
+            // Centred across the screen, give or take the rounding of a half,
+            // and wholly on it. (Down the screen it was centred at its full
+            // height, before the quick-link panel folded away.)
+            EXPECT_LE(std::abs((rect.left + rect.right) - ::GetSystemMetrics(SM_CXSCREEN)), 2) << item.stored;
+            EXPECT_GE(rect.top, 0) << item.stored;
+            EXPECT_LE(rect.bottom, ::GetSystemMetrics(SM_CYSCREEN)) << item.stored;
+        } else {
+            EXPECT_EQ(rect.left, 200) << item.stored;
+            EXPECT_EQ(rect.top, 150) << item.stored;
+        }
+    }
+}
+
+// Run against a statistics server that takes records and never answers
+// (ctest e2e_silent_statistics). Needs the usage reports off the window's thread.
+TEST_F(EndToEnd, DISABLED_WithAServerThatNeverAnswersTheWindowStaysResponsiveAndExitEnds)
+{
+    CInstallation installation;
+    const size_t startsBefore = CountRecords("Start");
+    CRunningProgram program(installation);
+    HWND window = program.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    // The server holds the Start record unanswered; the window still answers.
+    ASSERT_TRUE(PumpUntil([&] { return CountRecords("Start") > startsBefore; }, kSiteBoundMs));
+    DWORD_PTR result = 0;
+    EXPECT_NE(::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result), 0);
+    EXPECT_TRUE(::IsWindowVisible(window));
+    // Exit waits for the reports at most the library's bound for each of them
+    // (connect, send, answer), and then ends.
+    EXPECT_TRUE(program.ExitByCommand(4 * 3 * kUsageRequestTimeoutMs));
 }
