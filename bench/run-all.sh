@@ -4,9 +4,10 @@
 # ratio: start-up, memory, idle (bench/system_bench.py), the usage report's
 # round trip (bench_addlog.exe), and the skinned controls (run-controls.sh
 # prints those on its own).
-#   bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--verbose]
-# Defaults: 10 runs, a 60 s idle window (about 12 minutes in all);
-# "--runs 10 --idle 5" is a quick look.
+#   bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--verbose] [--dist DIR]
+# Defaults: 10 runs, a 60 s idle window (about 15 minutes in all);
+# "--runs 10 --idle 5" is a quick look. --dist measures the deliverables of
+# another build (default: this build's dist/).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 
@@ -15,6 +16,7 @@ idle=60
 skip_idle=
 skip_addlog=
 verbose=
+dist=
 while [ $# -gt 0 ]; do
     case "$1" in
         --runs) runs=$2; shift 2 ;;
@@ -22,23 +24,25 @@ while [ $# -gt 0 ]; do
         --skip-idle) skip_idle=--skip-idle; shift ;;
         --skip-addlog) skip_addlog=1; shift ;;
         --verbose) verbose=--verbose; shift ;;
-        *) echo "usage: bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--verbose]" >&2; exit 2 ;;
+        --dist) dist=$(cd "$2" && pwd); shift 2 ;;
+        *) echo "usage: bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--verbose] [--dist DIR]" >&2; exit 2 ;;
     esac
 done
 
-# Every request goes to loopback receivers, directly.
-unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY
+# No proxy but the one set below for the program alone.
+unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY no_proxy NO_PROXY
 
 build_all
 cmake --build "$BUILD_DIR" -j2 --target bench_floor bench_bare bench_launch bench_addlog
+dist=${dist:-$BUILD_DIR/dist}
 
 # Each program in a folder of its own; the program's as an installation lays
 # it out, with no settings left from an earlier run.
 WORK=$BUILD_DIR/bench-run
 rm -rf "$WORK"
 mkdir -p "$WORK/install" "$WORK/floor" "$WORK/bare" "$WORK/stop"
-cp "$BUILD_DIR/dist/OrvynMain.exe" "$BUILD_DIR/dist/OrvynStat.dll" "$WORK/install/"
-cp -r "$BUILD_DIR/dist/SKIN" "$WORK/install/"
+cp "$dist/OrvynMain.exe" "$dist/OrvynStat.dll" "$WORK/install/"
+cp -r "$dist/SKIN" "$WORK/install/"
 cp "$BUILD_DIR/bench/bench_floor.exe" "$WORK/floor/BenchFloor.exe"
 cp "$BUILD_DIR/bench/bench_bare.exe" "$WORK/bare/BenchBare.exe"
 
@@ -56,25 +60,28 @@ harness_display
 harness_prefix
 harness_wineserver
 
-# The program talks to the demo site's default ports (cmake/Deployment.cmake).
-# Start it there when they are free; a copy already there serves as well.
-"$ROOT/demo/serve" --log "$WORK/stat.log" 2>"$WORK/demo.err" &
+# A demo site of the bench's own, on free ports, so that another copy on the
+# default ports (scripts/run) neither collides nor gets the records. The
+# program, built for the default ports, reaches it through its HTTP proxy
+# (demo/README.md); the floor and the bare dialog make no requests.
+timeout 3600 "$ROOT/demo/serve" --web-port 0 --stat-port 0 --log "$WORK/stat.log" \
+    </dev/null >/dev/null 2>"$WORK/demo.err" &
 DEMO_PID=$!
-for _ in $(seq 30); do
-    grep -q '^demo: web' "$WORK/demo.err" && break
-    kill -0 "$DEMO_PID" 2>/dev/null || { DEMO_PID=; break; }
+web_port=
+for _ in $(seq 100); do
+    web_port=$(sed -n 's|^demo: web http://127.0.0.1:\([0-9]*\)/ .*|\1|p' "$WORK/demo.err")
+    [ -n "$web_port" ] && break
+    kill -0 "$DEMO_PID" 2>/dev/null || break
     sleep 0.1
 done
-[ -n "$DEMO_PID" ] || echo "note: demo site not started here: $(cat "$WORK/demo.err")" >&2
+[ -n "$web_port" ] || { echo "bench: the demo site did not come up: $(cat "$WORK/demo.err")" >&2; exit 1; }
 
-python3 "$ROOT/bench/system_bench.py" --launcher "$BUILD_DIR/bench/bench_launch.exe" \
+http_proxy=http://127.0.0.1:$web_port python3 "$ROOT/bench/system_bench.py" --launcher "$BUILD_DIR/bench/bench_launch.exe" \
     --program "$WORK/install/OrvynMain.exe" --floor "$WORK/floor/BenchFloor.exe" \
     --bare "$WORK/bare/BenchBare.exe" --work "$WORK/stop" --runs "$runs" --idle "$idle" $skip_idle $verbose
-if [ -n "$DEMO_PID" ]; then
-    echo "usage records the demo site received during the runs: $(grep -c . "$WORK/stat.log" || true)"
-fi
+echo "usage records the demo site received during the runs: $(grep -c . "$WORK/stat.log" || true)"
 
 if [ -z "$skip_addlog" ]; then
     echo
-    wine "$BUILD_DIR/bench/bench_addlog.exe" "$(winepath -w "$BUILD_DIR/dist/OrvynStat.dll")" 15
+    wine "$BUILD_DIR/bench/bench_addlog.exe" "$(winepath -w "$dist/OrvynStat.dll")" 15
 fi

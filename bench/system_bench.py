@@ -119,22 +119,49 @@ def rss_mb(pid):
     return None
 
 
-def voluntary_switches(pid):
-    """Summed over the process's threads (status alone gives the main one)."""
-    total = 0
+def thread_switches(pid):
+    """Voluntary context switches of each thread, by thread id."""
+    counts = {}
     for task in os.listdir("/proc/%d/task" % pid):
         try:
             with open("/proc/%d/task/%s/status" % (pid, task)) as f:
                 for line in f:
                     if line.startswith("voluntary_ctxt_switches:"):
-                        total += int(line.split()[1])
+                        counts[task] = int(line.split()[1])
         except OSError:
             pass  # a thread that ended meanwhile
-    return total
+    return counts
 
 
-def idle_sample(pid):
-    return proc_stat(pid)["cpu"], voluntary_switches(pid)
+def voluntary_switches(pid):
+    """Summed over the process's threads (status alone gives the main one)."""
+    return sum(thread_switches(pid).values())
+
+
+class IdleWatch:
+    """CPU time and voluntary context switches of a process over a window.
+
+    The kernel keeps switch counts per thread and drops them when a thread
+    ends, so threads are sampled every half second: a thread's share is its
+    last count less its first (0 when born inside the window). Only a thread
+    that lives less than half a second between two samples is missed.
+    """
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.cpu0 = proc_stat(pid)["cpu"]
+        self.first = thread_switches(pid)
+        self.last = dict(self.first)
+
+    def sample(self):
+        for tid, count in thread_switches(self.pid).items():
+            self.first.setdefault(tid, 0)
+            self.last[tid] = count
+
+    def result(self):
+        self.sample()
+        cpu = (proc_stat(self.pid)["cpu"] - self.cpu0) * 1000.0
+        return cpu, sum(self.last[tid] - self.first[tid] for tid in self.last)
 
 
 # ---------------------------------------------------------------- phases
@@ -185,12 +212,16 @@ def resident_phase(args, programs, results):
                 results[name]["memory"].append(rss_mb(pid))
                 results[name]["start_cpu"].append(proc_stat(pid)["cpu"] * 1000.0)
                 results[name]["start_switches"].append(voluntary_switches(pid))
-            first = {name: idle_sample(pid) for name, (_, pid) in running.items() if pid}
-            time.sleep(args.idle)
-            for name, (cpu0, switches0) in first.items():
-                cpu1, switches1 = idle_sample(running[name][1])
-                results[name]["idle_cpu"].append((cpu1 - cpu0) * 1000.0)
-                results[name]["idle_switches"].append(switches1 - switches0)
+            watches = {name: IdleWatch(pid) for name, (_, pid) in running.items() if pid}
+            end = time.monotonic() + args.idle
+            while time.monotonic() < end:
+                time.sleep(min(0.5, max(0.0, end - time.monotonic())))
+                for watch in watches.values():
+                    watch.sample()
+            for name, watch in watches.items():
+                cpu, switches = watch.result()
+                results[name]["idle_cpu"].append(cpu)
+                results[name]["idle_switches"].append(switches)
         except OSError as e:  # a program that ended by itself
             print("  run %d: %s" % (run + 1, e), file=sys.stderr)
         finally:
