@@ -1,7 +1,11 @@
 # Deployment values: every host name the program talks to.
 # The default deployment points all of them at the local demo site (demo/),
-# so the program works with no network. A release build overrides them, e.g.
-#   cmake -DORVYN_HOST_SERVICE=sms.example.com -DORVYN_HOST_LOGIN=login.example.com ...
+# so the program works with no network. A release build overrides them with
+# -D: ORVYN_HOST_CLIENT, ORVYN_HOST_SMS, ORVYN_HOST_LOGIN, ORVYN_HOST_STAT and
+# the ten service hosts ORVYN_HOST_NOLLO ... ORVYN_HOST_SHOPPING below, e.g.
+#   cmake -DORVYN_HOST_CLIENT=client.example.com -DORVYN_HOST_LOGIN=login.example.com ...
+# In a fresh build tree, ORVYN_DEMO_HOST moves every host but the statistics
+# server at once.
 set(ORVYN_DEMO_HOST "127.0.0.1:18080" CACHE STRING "Host of the local demo site")
 
 # The portal's ten service hosts.

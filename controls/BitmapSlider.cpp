@@ -68,6 +68,11 @@ void CBitmapSlider::SetPosition(int position)
         m_nPos = m_nMax;
     if (m_nPos < m_nMin)
         m_nPos = m_nMin;
+    // A thumb that fills its channel has no travel and stays at the minimum,
+    // for keys as for the mouse. Without pictures the value is kept: owners
+    // store what GetPosition says.
+    if (m_bThumb && m_nThumbWidth >= m_nChannelWidth)
+        m_nPos = m_nMin;
     Redraw();
 }
 

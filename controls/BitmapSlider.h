@@ -22,7 +22,8 @@ public:
     void SetLimits(int minimum, int maximum, bool redraw = false);
     int GetMaximum() const noexcept { return m_nMax; }
     int GetMinimum() const noexcept { return m_nMin; }
-    // Clamped to the range (maximum first, then minimum).
+    // Clamped to the range (maximum first, then minimum); the minimum while a
+    // thumb picture at least as wide as the channel leaves no travel.
     void SetPosition(int position);
     int GetPosition() const noexcept { return m_nPos; }
     void ShowFocusRectangle(bool show, bool redraw = false);

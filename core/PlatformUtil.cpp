@@ -1,6 +1,7 @@
 #include "core/PlatformUtil.h"
 
 #include "core/Settings.h"
+#include "framework/Handles.h"
 #include "framework/WinApp.h"
 #include "framework/Wnd.h"
 
@@ -12,10 +13,11 @@ void ShowInfoMessage(const CString& text)
 
 bool IsNetworkUp()
 {
-    // The event notification service is optional on a system; bind it at run time.
+    // The event notification service is optional on a system: bound at run
+    // time, and from the system folder only, never from the program's own.
     using IsNetworkAliveFn = BOOL(WINAPI*)(LPDWORD);
     static IsNetworkAliveFn isNetworkAlive = [] {
-        HMODULE sens = ::LoadLibraryW(L"sensapi.dll");
+        HMODULE sens = LoadSystemLibrary(L"sensapi.dll");
         return sens ? reinterpret_cast<IsNetworkAliveFn>(::GetProcAddress(sens, "IsNetworkAlive")) : nullptr;
     }();
     DWORD flags = 0;
@@ -26,7 +28,7 @@ bool SetWindowAlpha(HWND window, BYTE alpha)
 {
     using SetLayeredFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
     static SetLayeredFn setLayered = [] {
-        HMODULE user32 = ::GetModuleHandleW(L"user32");
+        HMODULE user32 = LoadSystemLibrary(L"user32.dll");
         return user32 ? reinterpret_cast<SetLayeredFn>(::GetProcAddress(user32, "SetLayeredWindowAttributes"))
                       : nullptr;
     }();

@@ -124,6 +124,27 @@ void COleControlSite::MoveControl(const RECT& rect) noexcept
         m_pInPlaceObject->SetObjectRects(&rect, &rect);
 }
 
+void COleControlSite::MoveHostTo(const RECT& position) noexcept
+{
+    HWND host = m_hWndHost;
+    if (!host)
+        return;
+    // The control's rectangle is in the host's client coordinates (the host is
+    // the in-place site's window); the host moves in its parent's.
+    RECT placed{};
+    ::GetWindowRect(host, &placed);
+    ::MapWindowPoints(nullptr, ::GetParent(host), reinterpret_cast<POINT*>(&placed), 2);
+    int width = position.right - position.left;
+    int height = position.bottom - position.top;
+    ::SetWindowPos(host, nullptr, placed.left + position.left, placed.top + position.top, width < 0 ? 0 : width,
+                   height < 0 ? 0 : height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // A move without a change of size sends no WM_SIZE: put the control back
+    // over the host either way.
+    RECT rect;
+    GetPlacement(rect);
+    MoveControl(rect);
+}
+
 bool COleControlSite::TranslateAccelerator(MSG* msg) noexcept
 {
     // Hold the object: translating a key may end its activation.
@@ -202,11 +223,9 @@ HRESULT COleControlSite::XOleInPlaceSite::DeactivateAndUndo() { return E_NOTIMPL
 
 HRESULT COleControlSite::XOleInPlaceSite::OnPosRectChange(const RECT* position)
 {
-    // The host window decides the size; the control is put back over it.
-    (void)position;
-    RECT rect;
-    m_pSite->GetPlacement(rect);
-    m_pSite->MoveControl(rect);
+    if (!position)
+        return E_POINTER;
+    m_pSite->MoveHostTo(*position);
     return S_OK;
 }
 

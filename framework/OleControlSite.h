@@ -57,6 +57,9 @@ public:
     void DestroyControl() noexcept;
     // Keeps the control over the host window's client area.
     void MoveControl(const RECT& rect) noexcept;
+    // The control asked for a new rectangle (host client coordinates): the
+    // host window moves and resizes to it, and the control follows.
+    void MoveHostTo(const RECT& position) noexcept;
     // Offers a key to the control's active object; true when it took it.
     bool TranslateAccelerator(MSG* msg) noexcept;
 

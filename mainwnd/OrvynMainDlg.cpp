@@ -1,27 +1,57 @@
+// The main window's dispatch tables and data exchange. The handlers live in
+// the file of their concern (see OrvynMainDlg.h).
 #include "mainwnd/OrvynMainDlg.h"
 
-#include "core/Settings.h"
-#include "framework/WinApp.h"
 #include "res/resource.h"
 
 BEGIN_MESSAGE_MAP(COrvynMainDlg, CDialog)
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_MESSAGE(WM_MAIN_EXIT_REQUEST, OnMainExitRequest)
+    ON_COMMAND(ID_TRAY_LOGIN, OnLogin)
+    ON_COMMAND(ID_TRAY_LOGOUT, OnLogout)
+    ON_COMMAND(ID_MENU_LOGOUT, OnLogout)
+    ON_COMMAND(ID_MENU_PHONEINFO, OnPhoneInfo)
 END_MESSAGE_MAP()
 
-COrvynMainDlg::COrvynMainDlg(CWnd* parent)
-    : CDialog(IDD_ORVYNMAIN_DIALOG, parent),
-      m_hIcon(::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDI_MAINFRAME)))
+// Dispatch ids of DWebBrowserEvents2.
+BEGIN_EVENTSINK_MAP(COrvynMainDlg, CDialog)
+    ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, 259, OnDocumentComplete)
+    ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, 250, OnBeforeNavigate2)
+    ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, 251, OnNewWindow2)
+    ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, 105, OnCommandStateChange)
+END_EVENTSINK_MAP()
+
+void COrvynMainDlg::DoDataExchange(CDataExchange* dx)
 {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_WEB_BROWSER, m_browser);
+    DDX_Control(dx, IDC_BTN_CLOSE, m_btnClose);
+    DDX_Control(dx, IDC_BTN_MINIMIZE, m_btnMinimize);
+    DDX_Control(dx, IDC_BTN_MENU, m_btnMenu);
+    DDX_Control(dx, IDC_BTN_QUICK, m_btnQuick);
+    DDX_Control(dx, IDC_SLIDER_OPACITY, m_sliderOpacity);
+    for (int i = 0; i < kQuickLinkButtons; ++i)
+        DDX_Control(dx, IDC_QUICKLINK_FIRST + i, m_btnQuickLink[i]);
+    for (int i = 0; i < kPanelIcons; ++i)
+        DDX_Control(dx, IDC_PANEL_ICON_FIRST + i, m_btnPanelIcon[i]);
+    DDX_Control(dx, IDC_BTN_QUICK_DONE, m_btnQuickDone);
+    DDX_Control(dx, IDC_BTN_QUICK_CLOSE, m_btnQuickClose);
+    DDX_Control(dx, IDC_IMG_OFFLINE, m_imgOffline);
 }
 
-BOOL COrvynMainDlg::OnInitDialog()
+CxSkinButton* COrvynMainDlg::PanelIcon(UINT id)
 {
-    CDialog::OnInitDialog();
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
-    ::SetCurrentDirectoryW(GetProgramFolder());
-    SetWindowText(kProgramCaption);
-    ModifyStyle(0, WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX);
-    return TRUE;
+    if (id < IDC_PANEL_ICON_FIRST || id > IDC_PANEL_ICON_LAST)
+        return nullptr;
+    return &m_btnPanelIcon[id - IDC_PANEL_ICON_FIRST];
+}
+
+CxSkinButton* COrvynMainDlg::QuickLinkButton(UINT id)
+{
+    if (id < IDC_QUICKLINK_FIRST || id > IDC_QUICKLINK_LAST)
+        return nullptr;
+    return &m_btnQuickLink[id - IDC_QUICKLINK_FIRST];
 }
 
 void COrvynMainDlg::CloseExternalWindow()

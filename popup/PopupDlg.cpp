@@ -1,5 +1,6 @@
 #include "popup/PopupDlg.h"
 
+#include "framework/OleHost.h"
 #include "res/resource.h"
 
 BEGIN_MESSAGE_MAP(CPopupDlg, CDialog)
@@ -26,10 +27,10 @@ BOOL CPopupDlg::OnInitDialog()
 
 BOOL CPopupDlg::PreTranslateMessage(MSG* msg)
 {
-    // Neither Enter nor Escape may end the popup: the dialog manager (and the
-    // page) see the key with its code cleared.
+    // Neither Enter nor Escape may end the popup: they skip the dialog
+    // manager, and the page still gets them as they are.
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
-        msg->wParam = 0;
+        return AfxPreTranslateControlMessage(msg);
     return CDialog::PreTranslateMessage(msg);
 }
 

@@ -30,6 +30,26 @@
 #define IDC_BTN_QUICK_CLOSE         1026
 #define IDC_IMG_OFFLINE             1027
 
+// Commands of the tray menu (132), the main menu (138) and a few without a menu
+#define ID_TRAY_SETTINGS            32771
+#define ID_TRAY_HIDE                32772
+#define ID_TRAY_TOPMOST             32773
+#define ID_TRAY_LOGIN               32774
+#define ID_TRAY_LOGOUT              32775
+#define ID_TRAY_OPEN                32776
+#define ID_TRAY_EXIT                32777
+#define ID_MENU_SETTINGS            32785
+#define ID_MENU_LOGOUT              32791
+#define ID_MENU_HIDE                32792
+#define ID_MENU_EXIT                32793
+#define ID_MENU_PHONEINFO           32794
+#define ID_AUTOSIGNUP               32795
+#define ID_MENU_SERVICEZONE         32796
+#define ID_PHONECOLOR               32797
+#define ID_MENU_FAQ                 32798
+#define ID_MENU_QANDA               32799
+#define ID_SHOW_CURRENT_DIRECTORY   32800
+
 // The framework's help command
 #define ID_HELP                     0xE146
 

@@ -2,6 +2,8 @@
 // hand-over and the swap of a freshly delivered updater.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/OrvynMainApp.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,9 +17,12 @@ const wchar_t kCaption[] = L"틴더베일(베타)";
 // settings are the test's alone.
 class ProgramFolder {
 public:
+    // The program with its pictures beside it, as installed; without the
+    // background picture it would say so and end.
     ProgramFolder()
     {
         EXPECT_TRUE(CopyFileTo(DistFolder() + L"\\OrvynMain.exe", m_dir.File(L"OrvynMain.exe")));
+        EXPECT_TRUE(CopyFolder(DistFolder() + L"\\SKIN", m_dir.File(L"SKIN")));
     }
     CString Exe() const { return m_dir.File(L"OrvynMain.exe"); }
     CString File(const wchar_t* name) const { return m_dir.File(name); }
@@ -56,43 +61,61 @@ private:
     HANDLE m_process;
 };
 
-int CountWindowsTitled(const wchar_t* title)
+// The visible top-level windows of one process, by their titles.
+std::vector<CString> VisibleWindowsOf(DWORD processId)
 {
-    struct Counter {
-        const wchar_t* title;
-        int count = 0;
+    struct Finder {
+        DWORD processId;
+        std::vector<CString> titles;
         static BOOL CALLBACK Visit(HWND window, LPARAM param)
         {
-            auto* self = reinterpret_cast<Counter*>(param);
-            wchar_t text[64] = {};
-            ::GetWindowTextW(window, text, 64);
-            if (wcscmp(text, self->title) == 0)
-                ++self->count;
+            auto* self = reinterpret_cast<Finder*>(param);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == self->processId && ::IsWindowVisible(window)) {
+                wchar_t text[64] = {};
+                ::GetWindowTextW(window, text, 64);
+                self->titles.push_back(text);
+            }
             return TRUE;
         }
-    } counter{title};
-    ::EnumWindows(&Counter::Visit, reinterpret_cast<LPARAM>(&counter));
-    return counter.count;
+    } finder{processId, {}};
+    ::EnumWindows(&Finder::Visit, reinterpret_cast<LPARAM>(&finder));
+    return finder.titles;
 }
 
-// Waits for a process to end (bounded) while watching for the main window.
+// Waits for a process to end (bounded), looking at its windows all the while:
+// once it has exited they are gone and could no longer be seen.
 struct ExitWatch {
     bool exited = false;
-    bool windowSeen = false;
+    std::vector<CString> shown;  // titles of the visible windows it had, if any
 };
 ExitWatch WatchUntilExit(HANDLE process)
 {
     ExitWatch watch;
+    const DWORD processId = ::GetProcessId(process);
     DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < 20000) {
-        if (::FindWindowW(nullptr, kCaption))
-            watch.windowSeen = true;
-        if (::WaitForSingleObject(process, 10) == WAIT_OBJECT_0) {
+        for (const CString& title : VisibleWindowsOf(processId))
+            if (watch.shown.empty() || watch.shown.back() != title)
+                watch.shown.push_back(title);
+        if (::WaitForSingleObject(process, 5) == WAIT_OBJECT_0) {
             watch.exited = true;
             break;
         }
     }
     return watch;
+}
+
+std::string Titles(const std::vector<CString>& titles)
+{
+    std::string text;
+    for (const CString& title : titles) {
+        for (const wchar_t* c = title; *c; ++c)
+            text += *c < 128 ? static_cast<char>(*c) : '?';
+        text += "|";
+    }
+    return text;
 }
 
 CString Quoted(const CString& path) { return L"\"" + path + L"\""; }
@@ -153,7 +176,7 @@ TEST(Startup, ASecondCopyRestoresTheFirstAndShowsNothing)
         ExitWatch watch = WatchUntilExit(second);
         ::CloseHandle(second);
         EXPECT_TRUE(watch.exited) << item.name;
-        EXPECT_EQ(CountWindowsTitled(kCaption), 1) << item.name;
+        EXPECT_TRUE(watch.shown.empty()) << item.name << ": " << Titles(watch.shown);
         EXPECT_TRUE(PumpUntil([&] { return item.restored(window); })) << item.name;
         EXPECT_FALSE(PumpUntil([&] { return FileExists(folder.File(L"updater-args.txt")); }, 3000)) << item.name;
     }
@@ -192,9 +215,39 @@ TEST(Startup, APresentUpdaterIsStartedAndNoWindowIsShown)
         ExitWatch watch = WatchUntilExit(program);
         ::CloseHandle(program);
         EXPECT_TRUE(watch.exited) << arguments;
-        EXPECT_FALSE(watch.windowSeen) << arguments;
+        EXPECT_TRUE(watch.shown.empty()) << arguments << ": " << Titles(watch.shown);
         CString record = folder.File(L"updater-args.txt");
         EXPECT_TRUE(PumpUntil([&] { return ReadTextFile(record) == "/Target=OrvynMain.exe"; }))
             << arguments << " got: " << ReadTextFile(record);
     }
+}
+
+TEST(Startup, AMissingBackgroundPictureIsReportedOnceAndEndsTheProgram)
+{
+    ProgramFolder folder;
+    CString picture = folder.File(L"SKIN\\Login\\body.bmp");
+    ASSERT_TRUE(::DeleteFileW(picture));
+    // While the box is up the window paints again: that must not bring another.
+    MessageBoxWatcher boxes(kCaption, [](HWND box) {
+        HWND main = ::GetWindow(box, GW_OWNER);
+        if (main)
+            ::RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+    });
+    HANDLE program = StartProcess(Quoted(folder.Exe()) + L" /NoUpdate");
+    ASSERT_NE(program, nullptr);
+    ExitWatch watch = WatchUntilExit(program);
+    DWORD exitCode = 1;
+    ::GetExitCodeProcess(program, &exitCode);
+    if (!watch.exited)
+        ::TerminateProcess(program, 1);
+    ::CloseHandle(program);
+    EXPECT_NE(std::find(watch.shown.begin(), watch.shown.end(), CString(kCaption)), watch.shown.end())
+        << Titles(watch.shown);
+    EXPECT_TRUE(watch.exited);
+    EXPECT_EQ(exitCode, 0u);
+    std::vector<CString> texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], picture + L"\r\n이미지 파일이 손상되었습니다.\r\n설치 프로그램을 다시 설치하시기 바랍니다.");
 }

@@ -9,6 +9,10 @@ const IID kDiidWebBrowserEvents2 = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x0
 namespace {
 
 std::vector<std::unique_ptr<CFakeWebBrowser>> g_fakes;
+bool g_movesThroughSite = false;
+
+const IID kIidHtmlDocument2 = {0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
+const DISPID kDispidCookie = 1030;
 
 LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -45,6 +49,17 @@ RecordedArg Record(const VARIANT& passed)
         arg.number = V_I4(value);
     else if (V_VT(value) == VT_ERROR)
         arg.error = V_ERROR(value);
+    else if (V_VT(value) == (VT_ARRAY | VT_UI1) && V_ARRAY(value)) {
+        SAFEARRAY* array = V_ARRAY(value);
+        LONG upper = -1;
+        ::SafeArrayGetLBound(array, 1, &arg.lowerBound);
+        ::SafeArrayGetUBound(array, 1, &upper);
+        BYTE* data = nullptr;
+        if (::SafeArrayGetDim(array) == 1 && SUCCEEDED(::SafeArrayAccessData(array, reinterpret_cast<void**>(&data)))) {
+            arg.bytes.assign(data, data + (upper - arg.lowerBound + 1));
+            ::SafeArrayUnaccessData(array);
+        }
+    }
     return arg;
 }
 
@@ -57,6 +72,7 @@ HRESULT CALLBACK FillInException(EXCEPINFO* exception)
 
 CFakeClassFactory g_factory([](REFIID iid, void** object) {
     g_fakes.push_back(std::make_unique<CFakeWebBrowser>());
+    g_fakes.back()->movesThroughSite = g_movesThroughSite;
     return g_fakes.back()->QueryInterface(iid, object);
 });
 
@@ -138,6 +154,7 @@ HRESULT CFakeWebBrowser::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HW
     inPlaceSite->GetWindowContext(&frame, &document, &position, &clip, &info);
     if (rect)
         position = *rect;
+    positionRect = position;
     view = ::CreateWindowExW(0, ViewClass(), L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, position.left, position.top,
                              position.right - position.left, position.bottom - position.top,
                              parent ? parent : siteWindow, nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -197,6 +214,8 @@ HRESULT CFakeWebBrowser::TranslateAccelerator(LPMSG msg)
 
 HRESULT CFakeWebBrowser::SetObjectRects(LPCRECT position, LPCRECT)
 {
+    if (position)
+        positionRect = *position;
     if (view && position)
         ::MoveWindow(view, position->left, position->top, position->right - position->left,
                      position->bottom - position->top, TRUE);
@@ -230,6 +249,18 @@ HRESULT CFakeWebBrowser::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPAR
         return failure;
     }
 
+    if (movesThroughSite && dispid >= 207 && dispid <= 209) {
+        if ((flags & DISPATCH_PROPERTYGET) && result) {
+            V_VT(result) = VT_I4;
+            V_I4(result) = dispid == 207 ? positionRect.top
+                         : dispid == 208 ? positionRect.right - positionRect.left
+                                         : positionRect.bottom - positionRect.top;
+        } else if ((flags & DISPATCH_PROPERTYPUT) && params && params->cArgs == 1 &&
+                   V_VT(&params->rgvarg[0]) == VT_I4) {
+            RequestPosition(dispid, V_I4(&params->rgvarg[0]));
+        }
+        return S_OK;
+    }
     long* property = dispid == 207 ? &top : dispid == 208 ? &width : dispid == 209 ? &height : nullptr;
     if (property && (flags & DISPATCH_PROPERTYGET) && result) {
         V_VT(result) = VT_I4;
@@ -241,6 +272,10 @@ HRESULT CFakeWebBrowser::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPAR
         // No document: the page never loaded.
         V_VT(result) = VT_DISPATCH;
         V_DISPATCH(result) = nullptr;
+        if (documentKind != DocumentKind::None) {
+            V_DISPATCH(result) = &m_document;
+            m_document.AddRef();
+        }
     }
     return S_OK;
 }
@@ -323,10 +358,66 @@ HRESULT CFakeWebBrowser::CPoint::Unadvise(DWORD cookie)
 CFakeBrowserRegistration::CFakeBrowserRegistration() : m_registration(kClsidWebBrowser, &g_factory)
 {
     g_fakes.clear();
+    g_movesThroughSite = false;
 }
 
-CFakeBrowserRegistration::~CFakeBrowserRegistration() { g_fakes.clear(); }
+CFakeBrowserRegistration::~CFakeBrowserRegistration()
+{
+    g_fakes.clear();
+    g_movesThroughSite = false;
+}
 
 const std::vector<std::unique_ptr<CFakeWebBrowser>>& CFakeBrowserRegistration::Fakes() const { return g_fakes; }
 
 CFakeWebBrowser* CFakeBrowserRegistration::Last() const { return g_fakes.empty() ? nullptr : g_fakes.back().get(); }
+
+void CFakeWebBrowser::RequestPosition(DISPID dispid, long value)
+{
+    RECT wanted = positionRect;
+    if (dispid == 207)
+        wanted.top = value;
+    else if (dispid == 208)
+        wanted.right = wanted.left + value;
+    else
+        wanted.bottom = wanted.top + value;
+    positionRequests.push_back(wanted);
+    if (inPlaceSite)
+        inPlaceSite->OnPosRectChange(&wanted);
+}
+
+bool CFakeWebBrowser::CompleteDocument(const CString& cookieText)
+{
+    documentKind = DocumentKind::Html;
+    cookie = cookieText;
+    return Fire(259);
+}
+
+HRESULT CFakeWebBrowser::CDocument::QueryInterface(REFIID iid, void** object)
+{
+    bool html = m_pOwner->documentKind == DocumentKind::Html;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || (html && iid == kIidHtmlDocument2)) {
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT CFakeWebBrowser::CDocument::GetTypeInfoCount(UINT* count)
+{
+    *count = 0;
+    return S_OK;
+}
+
+HRESULT CFakeWebBrowser::CDocument::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result,
+                                           EXCEPINFO*, UINT*)
+{
+    if (dispid != kDispidCookie || !(flags & DISPATCH_PROPERTYGET) || !result)
+        return DISP_E_MEMBERNOTFOUND;
+    V_VT(result) = VT_BSTR;
+    V_BSTR(result) = ::SysAllocStringLen(m_pOwner->cookie, static_cast<UINT>(m_pOwner->cookie.GetLength()));
+    return S_OK;
+}
+
+void CFakeBrowserRegistration::SetMovesThroughSite(bool on) { g_movesThroughSite = on; }

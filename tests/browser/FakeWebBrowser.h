@@ -30,6 +30,8 @@ struct RecordedArg {
     CString text;    // VT_BSTR values
     long number = 0; // VT_I4 values
     HRESULT error = S_OK;  // VT_ERROR values
+    std::vector<BYTE> bytes;  // VT_ARRAY | VT_UI1 values
+    LONG lowerBound = -1;     // of that array
 };
 
 struct RecordedInvoke {
@@ -64,6 +66,20 @@ public:
     void UIActivate();
 
     long top = 10, width = 200, height = 300;
+    // Like the real control: Top, Width and Height are those of the rectangle
+    // the site gave it, and setting one asks the site to move it
+    // (OnPosRectChange; a new Top keeps the bottom edge).
+    bool movesThroughSite = false;
+    RECT positionRect{};                         // from DoVerb and SetObjectRects
+    std::vector<RECT> positionRequests;          // what it asked the site for
+
+    // The document the Document property returns: none, one without the HTML
+    // document interface, or an HTML document with this cookie text.
+    enum class DocumentKind { None, Plain, Html };
+    DocumentKind documentKind = DocumentKind::None;
+    CString cookie;
+    // Sets an HTML document's cookie and fires DocumentComplete.
+    bool CompleteDocument(const CString& cookieText);
     DISPID failingDispid = DISPID_UNKNOWN;       // Invoke of this id fails
     HRESULT failure = E_FAIL;
     bool deferExceptionText = false;             // DISP_E_EXCEPTION: text only through the fill-in
@@ -130,6 +146,27 @@ public:
     STDMETHODIMP GetGUID(DWORD kind, GUID* guid) override;
 
 private:
+    // The document: an IDispatch that answers IHTMLDocument2 when it is one,
+    // and its cookie property through Invoke. Counts with the fake.
+    class CDocument : public IDispatch {
+    public:
+        explicit CDocument(CFakeWebBrowser* owner) : m_pOwner(owner) {}
+        STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
+        STDMETHODIMP_(ULONG) AddRef() override { return m_pOwner->AddRef(); }
+        STDMETHODIMP_(ULONG) Release() override { return m_pOwner->Release(); }
+        STDMETHODIMP GetTypeInfoCount(UINT* count) override;
+        STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+        STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+        STDMETHODIMP Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                            UINT*) override;
+
+    private:
+        CFakeWebBrowser* m_pOwner;
+    } m_document{this};
+
+    // Asks the site for a new rectangle, as the real control does.
+    void RequestPosition(DISPID dispid, long value);
+
     // The one connection point, for DWebBrowserEvents2; counts with the fake.
     class CPoint : public IConnectionPoint {
     public:
@@ -158,6 +195,8 @@ public:
     CFakeBrowserRegistration& operator=(const CFakeBrowserRegistration&) = delete;
 
     bool Registered() const { return m_registration.IsRegistered(); }
+    // Every fake made from now on moves through its site (movesThroughSite).
+    void SetMovesThroughSite(bool on);
     const std::vector<std::unique_ptr<CFakeWebBrowser>>& Fakes() const;
     CFakeWebBrowser* Last() const;
 

@@ -270,6 +270,49 @@ TEST_F(BrowserHosting, WrapperOperationsReachTheControlByDispatchId)
     dialog.DestroyWindow();
 }
 
+TEST_F(BrowserHosting, TheHostMovesAndResizesToTheRectangleTheControlAsksFor)
+{
+    m_fakes->SetMovesThroughSite(true);
+    CBrowserDlg dialog(IDD_ORVYNMAIN_DIALOG);
+    ASSERT_TRUE(dialog.Create(IDD_ORVYNMAIN_DIALOG));
+    CFakeWebBrowser* fake = m_fakes->Last();
+    CWebBrowser2& browser = dialog.m_browser;
+    RECT expected = ClientRectIn(browser.m_hWnd, dialog.m_hWnd);
+    ASSERT_GT(expected.bottom - expected.top, 10);
+
+    // Each request is in the host's client coordinates: a new Top keeps the
+    // bottom edge, Width and Height keep the top-left corner.
+    struct Case {
+        const char* name;
+        std::function<void()> request;
+        RECT delta;  // added to the expected rectangle
+    } cases[] = {
+        {"one up", [&] { browser.SetTop(browser.GetTop() - 1); }, {0, -1, 0, 0}},
+        {"one wider", [&] { browser.SetWidth(browser.GetWidth() + 1); }, {0, 0, 1, 0}},
+        {"same height", [&] { browser.SetHeight(browser.GetHeight()); }, {0, 0, 0, 0}},
+        {"five lower", [&] { browser.SetHeight(browser.GetHeight() - 5); }, {0, 0, 0, -5}},
+        {"three down", [&] { browser.SetTop(browser.GetTop() + 3); }, {0, 3, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t requests = fake->positionRequests.size();
+        c.request();
+        ASSERT_EQ(fake->positionRequests.size(), requests + 1);
+        expected.left += c.delta.left;
+        expected.top += c.delta.top;
+        expected.right += c.delta.right;
+        expected.bottom += c.delta.bottom;
+        RECT host = ClientRectIn(browser.m_hWnd, dialog.m_hWnd);
+        EXPECT_TRUE(SameRect(host, expected)) << host.left << "," << host.top << " " << host.right << ","
+                                              << host.bottom;
+        // The control is put back over the whole host, at its origin.
+        RECT client{0, 0, expected.right - expected.left, expected.bottom - expected.top};
+        EXPECT_TRUE(SameRect(ClientRectIn(fake->view, browser.m_hWnd), client));
+        EXPECT_TRUE(SameRect(fake->positionRect, client));
+    }
+    dialog.DestroyWindow();
+}
+
 TEST_F(BrowserHosting, AFailedAutomationCallRaisesTheDispatchException)
 {
     CBrowserDlg dialog(IDD_POPUP_DIALOG);

@@ -123,3 +123,32 @@ TEST(RealBrowserControl, IsHostedFromTheTemplatesNavigatesAndReportsItsEvents)
     theApp.PrepareControlHosting();
     EXPECT_EQ(COleControlSite::GetLiveSiteCount(), 0);
 }
+
+TEST(RealBrowserControl, MovesItsHostWhenItsPositionPropertiesAreSet)
+{
+    theApp.PrepareControlHosting();
+    {
+        CBrowserDlg dialog(IDD_ORVYNMAIN_DIALOG);
+        ASSERT_TRUE(dialog.Create(IDD_ORVYNMAIN_DIALOG));
+        CWebBrowser2& browser = dialog.m_browser;
+        ASSERT_NE(AfxGetControlSite(browser.m_hWnd), nullptr);
+        auto placed = [&] {
+            RECT rect{};
+            ::GetWindowRect(browser.m_hWnd, &rect);
+            ::MapWindowPoints(nullptr, dialog.m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+            return rect;
+        };
+        RECT before = placed();
+        long height = browser.GetHeight();
+        browser.SetTop(browser.GetTop() - 1);
+        browser.SetWidth(browser.GetWidth() + 1);
+        browser.SetHeight(height);
+        RECT after = placed();
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top - 1);
+        EXPECT_EQ(after.right - after.left, before.right - before.left + 1);
+        EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+        dialog.DestroyWindow();
+    }
+    EXPECT_EQ(COleControlSite::GetLiveSiteCount(), 0);
+}

@@ -131,13 +131,37 @@ TEST_F(ExternalObject, PublishInfoFollowsTheMainWindowsValues)
     EXPECT_EQ(publishInfo(), CString(L"그룹7;F1"));
 }
 
-TEST_F(ExternalObject, WithoutAResultVariantNothingIsWritten)
+namespace {
+
+// A main window that counts the closes the pages ask of it.
+class CRecordingHost : public CWnd, public IExternalHost {
+public:
+    void CloseExternalWindow() override { ++closes; }
+    CString GetPublishInfo() const override { return L"group;flag"; }
+    int closes = 0;
+};
+
+}  // namespace
+
+// Without a result variant there is nothing to write into (a write would
+// end the program); every member still answers, and the close still acts.
+TEST_F(ExternalObject, WithoutAResultVariantEveryCallSucceedsAndTheCloseStillActs)
 {
-    for (DISPID id : {12345, 12346, 12347, 12348}) {
-        EXPECT_EQ(m_external.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET | DISPATCH_METHOD,
+    CRecordingHost host;
+    theApp.m_pMainWnd = &host;
+    struct Case {
+        DISPID id;
+        int closes;
+    } cases[] = {{12345, 0}, {12346, 1}, {12347, 0}, {12348, 0}, {4242, 0}};
+    for (const Case& c : cases) {
+        host.closes = 0;
+        EXPECT_EQ(m_external.Invoke(c.id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET | DISPATCH_METHOD,
                                     nullptr, nullptr, nullptr, nullptr),
-                  S_OK);
+                  S_OK)
+            << c.id;
+        EXPECT_EQ(host.closes, c.closes) << c.id;
     }
+    theApp.m_pMainWnd = nullptr;
 }
 
 TEST_F(ExternalObject, OnlyIDispatchIsAnsweredAndReleaseNeverFrees)

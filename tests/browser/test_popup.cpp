@@ -149,7 +149,7 @@ TEST(PhoneInfoTemplate, HasItsStylesSizeCaptionFontAndOneBrowserControl)
     EXPECT_EQ(read.Text().CompareNoCase(L"{8856F961-340A-11D0-A96B-00C04FD705A2}"), 0);
 }
 
-TEST_F(PhoneInfoPopup, EnterAndEscapeLeaveItOpenAndReachThePageWithCodeZero)
+TEST_F(PhoneInfoPopup, EnterAndEscapeLeaveItOpenAndReachThePageUnchanged)
 {
     for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_ESCAPE)}) {
         SCOPED_TRACE(key);
@@ -160,7 +160,7 @@ TEST_F(PhoneInfoPopup, EnterAndEscapeLeaveItOpenAndReachThePageWithCodeZero)
                                     [&] { openAfterKey = IsRunning(popup); }});
         EXPECT_EQ(popup.DoModal(), IDCANCEL);  // by WM_CLOSE, after the key
         EXPECT_TRUE(openAfterKey);
-        std::vector<WPARAM> expected = {0};
+        std::vector<WPARAM> expected = {key};
         EXPECT_EQ(m_fakes->Last()->keysSeen, expected);
     }
 }
@@ -180,9 +180,9 @@ TEST_F(PhoneInfoPopup, TheActiveControlSeesKeysFirstAndKeepsItsOwn)
     EXPECT_EQ(popup.DoModal(), IDCANCEL);
     EXPECT_EQ(script.StepsRun(), 2u);  // Escape did not end it
     CFakeWebBrowser* fake = m_fakes->Last();
-    std::vector<WPARAM> offered = {'C', 0, 'D'};
+    std::vector<WPARAM> offered = {'C', VK_ESCAPE, 'D'};
     EXPECT_EQ(fake->keysOffered, offered);
-    std::vector<WPARAM> reachedTheView = {0, 'D'};  // its own key stayed with the control
+    std::vector<WPARAM> reachedTheView = {VK_ESCAPE, 'D'};  // its own key stayed with the control
     EXPECT_EQ(fake->keysSeen, reachedTheView);
     EXPECT_EQ(fake->refs, 0);
 }
@@ -210,36 +210,43 @@ TEST_F(PhoneInfoPopup, ThePageEndsItThroughTheExternalObjectButAReadDoesNot)
     CComPtr<IDispatch> external;
     DISPID id = 0;
     bool readGaveTrue = false, openAfterRead = false, endedByCall = false;
-    CModalScript script(main.m_popupDlg,
-                        {[&] {
-                             ASSERT_TRUE(m_fakes->Last()->hostUIHandler);
-                             m_fakes->Last()->hostUIHandler->GetExternal(&external);
-                             ASSERT_TRUE(external);
-                             LPOLESTR name = const_cast<LPOLESTR>(L"DoCloseExternalWindow");
-                             external->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
-                             VARIANT result;
-                             ::VariantInit(&result);
-                             DISPPARAMS none{};
-                             external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result,
-                                              nullptr, nullptr);
-                             readGaveTrue = V_VT(&result) == VT_BOOL && V_BOOL(&result) == VARIANT_TRUE;
-                         },
-                         [&] {
-                             openAfterRead = IsRunning(main.m_popupDlg);
-                             DISPPARAMS none{};
-                             external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr,
-                                              nullptr, nullptr);
-                             endedByCall = !main.m_popupDlg.IsModalLoopRunning();
-                         }});
-    EXPECT_EQ(main.m_popupDlg.DoModal(), IDCANCEL);
+    {
+        CModalScript script(main.m_popupDlg,
+                            {[&] {
+                                 ASSERT_TRUE(m_fakes->Last()->hostUIHandler);
+                                 m_fakes->Last()->hostUIHandler->GetExternal(&external);
+                                 ASSERT_TRUE(external);
+                                 LPOLESTR name = const_cast<LPOLESTR>(L"DoCloseExternalWindow");
+                                 external->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+                                 VARIANT result;
+                                 ::VariantInit(&result);
+                                 DISPPARAMS none{};
+                                 external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                                                  &result, nullptr, nullptr);
+                                 readGaveTrue = V_VT(&result) == VT_BOOL && V_BOOL(&result) == VARIANT_TRUE;
+                             },
+                             [&] {
+                                 openAfterRead = IsRunning(main.m_popupDlg);
+                                 DISPPARAMS none{};
+                                 external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr,
+                                                  nullptr, nullptr);
+                                 endedByCall = !main.m_popupDlg.IsModalLoopRunning();
+                             }});
+        EXPECT_EQ(main.m_popupDlg.DoModal(), IDCANCEL);
+    }
     EXPECT_TRUE(readGaveTrue);
     EXPECT_TRUE(openAfterRead);
     EXPECT_TRUE(endedByCall);
     external.Release();
 
-    // Closed, the call changes nothing.
+    // Closed, the call changes nothing: it is not kept for the next opening,
+    // which stays open until it is closed.
     main.CloseExternalWindow();
-    EXPECT_EQ(main.m_popupDlg.m_hWnd, nullptr);
+    bool openAfterStrayClose = false;
+    CModalScript next(main.m_popupDlg, {[&] { openAfterStrayClose = IsRunning(main.m_popupDlg); }});
+    EXPECT_EQ(main.m_popupDlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(next.StepsRun(), 1u);
+    EXPECT_TRUE(openAfterStrayClose);
 }
 
 TEST_F(PhoneInfoPopup, EveryOpeningNavigatesAfreshAndLeavesNoReference)

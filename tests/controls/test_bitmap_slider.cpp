@@ -213,6 +213,19 @@ TEST_F(SliderTest, ActiveChannelFillsUpToTheThumbCentre)
     EXPECT_EQ(canvas.Pixel(50, 10), kChannel);
     EXPECT_EQ(canvas.Pixel(99, 19), kChannel);
 
+    // A see-through thumb (all key colour) shows where the split lies: at the
+    // centre, not at either edge of the thumb.
+    ASSERT_TRUE(WriteSolidBmp(Picture(L"clear.bmp"), 10, 20, kMagenta));
+    ASSERT_TRUE(slider->LoadThumbImages(Picture(L"clear.bmp"), CString(), true, 0xFF000000, 0, 0));
+    for (int position : {0, 40, 90}) {
+        SCOPED_TRACE(position);
+        slider->SetPosition(position);
+        const int centre = position + 5;
+        canvas.Render(slider->m_hWnd);
+        EXPECT_EQ(canvas.Pixel(centre - 1, 10), kActive);
+        EXPECT_EQ(canvas.Pixel(centre, 10), kChannel);
+    }
+
     // With one picture for both, it looks like a one-picture slider.
     MakeStandardSlider(false);
     slider->SetPosition(40);
@@ -283,7 +296,14 @@ TEST_F(SliderTest, DegenerateRangesStayAtTheMinimum)
         ASSERT_TRUE(slider->LoadChannelImages(Picture(L"channel.bmp"), CString()));
         ASSERT_TRUE(slider->LoadThumbImages(Picture(L"wide.bmp"), CString()));
         slider->SetLimits(c.minimum, c.maximum);
-        slider->SetPosition(c.minimum);
+        Posted();
+        slider->SetPosition(c.minimum + 20);
+        EXPECT_EQ(slider->GetPosition(), c.minimum);
+        for (UINT key : {VK_RIGHT, VK_DOWN, VK_NEXT, VK_END, VK_LEFT, VK_UP, VK_PRIOR, VK_HOME}) {
+            slider->SendMessage(WM_KEYDOWN, key, 0);
+            EXPECT_EQ(slider->GetPosition(), c.minimum) << key;
+            ExpectOne(Posted(), WM_SLIDER_MOVED, c.minimum);
+        }
         for (int x : {-20, 0, 30, 99, 300}) {
             Send(WM_LBUTTONDOWN, x, MK_LBUTTON);
             Send(WM_MOUSEMOVE, x + 7, MK_LBUTTON);
@@ -297,6 +317,22 @@ TEST_F(SliderTest, DegenerateRangesStayAtTheMinimum)
         for (const auto& e : Posted())
             EXPECT_EQ(e.lParam, c.minimum);
     }
+}
+
+TEST_F(SliderTest, WithoutPicturesThePositionKeepsItsValue)
+{
+    // Missing skin files: nothing to draw, but an owner that saves
+    // GetPosition must get back what it set, and the keys still step.
+    MakeSlider();
+    ASSERT_TRUE(slider->LoadChannelImages(Picture(L"missing.bmp"), CString()));
+    ASSERT_TRUE(slider->LoadThumbImages(Picture(L"missing.bmp"), CString()));
+    slider->SetLimits(30, 255);
+    slider->SetPosition(200);
+    EXPECT_EQ(slider->GetPosition(), 200);
+    Posted();
+    slider->SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(slider->GetPosition(), 201);
+    ExpectOne(Posted(), WM_SLIDER_MOVED, 201);
 }
 
 TEST_F(SliderTest, FocusRectangleFollowsTheFocus)

@@ -212,20 +212,24 @@ TEST_F(SkinButtonTest, DrawModeAndFocusMarginAreClamped)
 TEST_F(SkinButtonTest, SizeFollowsTheNormalPictureOrTheMaskInModeZero)
 {
     ASSERT_TRUE(WriteBmp(Picture(L"mask.bmp"), 31, 13, [](int x, int) { return x < 20 ? kBlack : kWhite; }));
+    ASSERT_TRUE(testing_support::WriteTextFile(Picture(L"broken.bmp"), "BM not a bitmap"));
+    // A mask that cannot be loaded leaves the size as it was (50 x 40), as a
+    // missing normal picture does: the button never shrinks to nothing.
     struct Case {
-        bool mask;
+        const wchar_t* mask;
         short drawMode;
         SIZE expected;
     } cases[] = {
-        {false, 0, {23, 17}}, {false, 1, {23, 17}}, {false, 2, {23, 17}},
-        {true, 0, {31, 13}},  {true, 1, {50, 40}},  {true, 2, {50, 40}},
+        {L"", 0, {23, 17}},           {L"", 1, {23, 17}},           {L"", 2, {23, 17}},
+        {L"mask.bmp", 0, {31, 13}},   {L"mask.bmp", 1, {50, 40}},   {L"mask.bmp", 2, {50, 40}},
+        {L"broken.bmp", 0, {50, 40}}, {L"missing.bmp", 0, {50, 40}}, {L"broken.bmp", 1, {50, 40}},
     };
     UINT id = 600;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mask << "/" << c.drawMode);
         auto button = MakeButton(BS_PUSHBUTTON, id++);
         button->SetSkin(Picture(L"normal.bmp"), CString(), CString(), CString(), CString(),
-                        c.mask ? Picture(L"mask.bmp") : CString(), c.drawMode, 0, 0);
+                        *c.mask ? Picture(c.mask) : CString(), c.drawMode, 0, 0);
         SIZE size = WindowSize(button->m_hWnd);
         EXPECT_EQ(size.cx, c.expected.cx);
         EXPECT_EQ(size.cy, c.expected.cy);
@@ -333,6 +337,9 @@ TEST_F(SkinButtonTest, MaskShapesTheWindow)
     CRgn after(::CreateRectRgn(0, 0, 0, 0));
     ASSERT_NE(::GetWindowRgn(button->m_hWnd, after), ERROR);
     EXPECT_TRUE(::EqualRgn(after, expected));
+    // ... and the size the good mask gave it.
+    EXPECT_EQ(WindowSize(button->m_hWnd).cx, 31);
+    EXPECT_EQ(WindowSize(button->m_hWnd).cy, 13);
 }
 
 TEST_F(SkinButtonTest, MaskBeforeTheWindowExistsKeepsNoRegion)

@@ -1,8 +1,6 @@
-// Skin paths, bitmap loading, quick links and the service address table.
+// Skin paths and bitmap loading.
 #include <gtest/gtest.h>
 
-#include "Deployment.h"
-#include "core/ServiceLinks.h"
 #include "core/Settings.h"
 #include "core/SkinPaths.h"
 #include "tests/controls/ControlsFixtures.h"
@@ -74,93 +72,4 @@ TEST(SkinPaths, LoadBitmapFileKeepsTheOldPictureOnFailure)
     EXPECT_EQ(bitmap.GetSize().cx, 9);
     EXPECT_EQ(bitmap.GetSize().cy, 4);
     EXPECT_EQ(::GetObjectType(first), 0u);
-}
-
-TEST(ServiceLinks, LinkKeysAndDisplayNames)
-{
-    struct Case {
-        const wchar_t* name;
-        const wchar_t* key;
-    } cases[] = {
-        {L"놀로", L"Ico_Nollo"},   {L"쇼핑", L"Ico_Shopping"}, {L"영화", L"Ico_Movie"},
-        {L"만화", L"Ico_Cartoon"}, {L"게임", L"Ico_Game"},     {L"짐바", L"Ico_Zimba"},
-        {L"메일", L"Ico_Mail"},    {L"공개자료실", L"Ico_Pds"}, {L"음악", L"Ico_Music"},
-        {L"재테크", L"Ico_Money"}, {L"음악 ", L""},            {L" 음악", L""},
-        {L"", L""},                {L"Ico_Music", L""},         {L"music", L""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(GetLinkKeyByName(c.name), CString(c.key)) << static_cast<const wchar_t*>(c.name);
-        if (!*c.key)
-            continue;
-        // The way back gives the same name and the entry's address.
-        CString name, address;
-        GetLinkByKey(c.key, name, address);
-        EXPECT_EQ(name, CString(c.name));
-        EXPECT_EQ(address.Left(7), CString(L"http://"));
-    }
-    CString name, address;
-    GetLinkByKey(L"Ico_Music", name, address);
-    EXPECT_EQ(address, DoGetAppInfo(UserEnum_AppInfo::Music));
-}
-
-TEST(ServiceLinks, UnknownKeyLeavesTheOutputsAlone)
-{
-    for (const wchar_t* key : {L"Ico_Unknown", L"ico_music", L"Ico_Music2", L"음악", L""}) {
-        CString name(L"before"), address(L"unchanged");
-        GetLinkByKey(key, name, address);
-        EXPECT_EQ(name, CString(L"before")) << key;
-        EXPECT_EQ(address, CString(L"unchanged")) << key;
-    }
-}
-
-TEST(ServiceLinks, EveryAddressHasItsFixedHostAndPath)
-{
-    const CString client = CString(L"http://") + ORVYN_HOST_CLIENT + L"/?Skin=";
-    struct Case {
-        UserEnum_AppInfo entry;
-        const wchar_t* host;
-        CString pathAndQuery;
-    } cases[] = {
-        {UserEnum_AppInfo::Nollo, ORVYN_HOST_NOLLO, L"/"},
-        {UserEnum_AppInfo::Cartoon, ORVYN_HOST_CARTOON, L"/free/"},
-        {UserEnum_AppInfo::Game, ORVYN_HOST_GAME, L"/"},
-        {UserEnum_AppInfo::Money, ORVYN_HOST_MONEY, L"/Default.html"},
-        {UserEnum_AppInfo::Mail, ORVYN_HOST_MAIL, L"/"},
-        {UserEnum_AppInfo::Movie, ORVYN_HOST_MOVIE, L"/freevod/"},
-        {UserEnum_AppInfo::Music, ORVYN_HOST_MUSIC, L"/TOP/index.asp"},
-        {UserEnum_AppInfo::Pds, ORVYN_HOST_PDS, L"/"},
-        {UserEnum_AppInfo::Zimba, ORVYN_HOST_ZIMBA, L"/main/NNMain.asp"},
-        {UserEnum_AppInfo::Shopping, ORVYN_HOST_SHOPPING, L"/"},
-        {UserEnum_AppInfo::AutoSignup, ORVYN_HOST_LOGIN, L"/autosignup/autosignup0.asp"},
-        {UserEnum_AppInfo::SsoAppAuth, ORVYN_HOST_LOGIN, L"/sso_gateway/sso_appAuth.asp"},
-        {UserEnum_AppInfo::Faq, ORVYN_HOST_SMS, L"/tindervale/FaqTindervale.asp"},
-        {UserEnum_AppInfo::ServiceZone, ORVYN_HOST_SMS, L"/tindervale"},
-        {UserEnum_AppInfo::PhoneColor, ORVYN_HOST_SMS, L"/mypage/phone_mod_200804.asp?job=color"},
-        {UserEnum_AppInfo::Signup, ORVYN_HOST_LOGIN, L"/signup/kelvora/tindervale/signup0.asp?redir=" + client},
-        {UserEnum_AppInfo::Logout, ORVYN_HOST_LOGIN, L"/logout/logout_tindervale.asp?redir=" + client},
-        {UserEnum_AppInfo::PhoneInfo, ORVYN_HOST_CLIENT, L"/phoneinfo.asp"},
-        {UserEnum_AppInfo::QandA, ORVYN_HOST_SMS, L"/change/QandA.asp"},
-        {UserEnum_AppInfo::Home, ORVYN_HOST_CLIENT, L"/?Skin="},
-    };
-    ASSERT_EQ(sizeof(cases) / sizeof(cases[0]), 20u);
-    for (int i = 0; i < 20; ++i) {
-        const Case& c = cases[i];
-        ASSERT_EQ(static_cast<int>(c.entry), i);
-        CString expected = CString(L"http://") + c.host + c.pathAndQuery;
-        EXPECT_EQ(DoGetAppInfo(c.entry), expected) << i;
-    }
-    CString home = DoGetAppInfo(UserEnum_AppInfo::Home);
-    EXPECT_EQ(home.Right(7), CString(L"/?Skin="));
-}
-
-TEST(ServiceLinks, EntryOutsideTheTableThrowsWithTheKoreanText)
-{
-    for (int entry : {20, 21, -1, 1000}) {
-        try {
-            DoGetAppInfo(static_cast<UserEnum_AppInfo>(entry));
-            ADD_FAILURE() << "no exception for " << entry;
-        } catch (const CUserEnumException& e) {
-            EXPECT_EQ(e.m_strMessage, CString(L"알 수 없는 타입 호출 - DoGetAppInfo(UserEnum_AppInfo::System info)"));
-        }
-    }
 }

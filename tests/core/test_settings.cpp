@@ -260,11 +260,11 @@ TEST(RegistrySettings, RunAtStartupReadsBackProgramPathsUpTo126Characters)
         ASSERT_TRUE(CopyFileTo(self, copy));
 
         ::SetEnvironmentVariableW(L"ORVYN_RUN_EXPECTED", pathLength <= 126 ? L"1" : L"0");
-        EXPECT_EQ(RunAndWait(L"\"" + copy + L"\" --gtest_also_run_disabled_tests"
-                             L" --gtest_filter=RegistrySettings.DISABLED_RunAtStartupFromThisCopy"),
-                  0)
-            << pathLength;
+        const char* childTest = "RegistrySettings.DISABLED_RunAtStartupFromThisCopy";
+        ChildTestRun run = RunTestInChild(copy, childTest);
         ::SetEnvironmentVariableW(L"ORVYN_RUN_EXPECTED", nullptr);
+        EXPECT_EQ(run.exitCode, 0) << pathLength;
+        EXPECT_EQ(run.ran, PassedLine(childTest)) << pathLength;
     }
 }
 
@@ -325,6 +325,47 @@ TEST(PlatformUtil, ProgramFolderIsTheExecutablesFolder)
     EXPECT_EQ(CString(module).Left(folder.GetLength()), folder);
     EXPECT_EQ(CString(module)[folder.GetLength()], L'\\');
     EXPECT_EQ(CString(module).Mid(folder.GetLength() + 1).Find(L'\\'), -1);
+}
+
+// Run in a copy of this program with a planted "sensapi.dll" beside it.
+TEST(PlatformUtil, DISABLED_NetworkProbeInThisCopy)
+{
+    IsNetworkUp();
+    // The system's own library answered.
+    HMODULE sens = ::GetModuleHandleW(L"sensapi.dll");
+    ASSERT_NE(sens, nullptr);
+    wchar_t loaded[MAX_PATH] = {}, system[MAX_PATH] = {};
+    ::GetModuleFileNameW(sens, loaded, MAX_PATH);
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    EXPECT_EQ(CString(loaded).CompareNoCase(CString(system) + L"\\sensapi.dll"), 0) << loaded;
+}
+
+TEST(PlatformUtil, DISABLED_BareNameLoadInThisCopy)
+{
+    EXPECT_NE(::LoadLibraryW(L"sensapi.dll"), nullptr);
+}
+
+TEST(PlatformUtil, NetworkProbeIgnoresALibraryPlantedBesideTheProgram)
+{
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    struct Case {
+        const char* childTest;
+        bool plantLoaded;
+    } cases[] = {
+        {"PlatformUtil.DISABLED_BareNameLoadInThisCopy", true},  // the plant works where it is
+        {"PlatformUtil.DISABLED_NetworkProbeInThisCopy", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.childTest);
+        TempDir dir;
+        ASSERT_TRUE(CopyFileTo(self, dir.File(L"t.exe")));
+        ASSERT_TRUE(CopyFileTo(TestBinFolder() + L"\\planted\\sensapi.dll", dir.File(L"sensapi.dll")));
+        ChildTestRun run = RunTestInChild(dir.File(L"t.exe"), c.childTest);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.ran, PassedLine(c.childTest));
+        EXPECT_EQ(FileExists(dir.File(L"planted-sensapi-loaded.txt")), c.plantLoaded);
+    }
 }
 
 TEST(PlatformUtil, WindowAlphaMakesTheWindowLayered)

@@ -3,9 +3,49 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cwchar>
 
 namespace testing_support {
+
+namespace {
+
+const wchar_t kChildRecordVariable[] = L"ORVYN_CHILD_TEST_RECORD";
+
+// Appends "<Suite>.<Name> passed|failed" for every test this program runs,
+// when its parent asked for a record.
+class CChildRecordListener : public ::testing::EmptyTestEventListener {
+public:
+    explicit CChildRecordListener(const CString& path) : m_path(path) {}
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        std::string line = std::string(info.test_suite_name()) + "." + info.name() +
+                           (info.result()->Passed() ? " passed\n" : " failed\n");
+        HANDLE file = ::CreateFileW(m_path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return;
+        DWORD written = 0;
+        ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        ::CloseHandle(file);
+    }
+
+private:
+    CString m_path;
+};
+
+// Installed before main in every test program that links this library.
+const bool kChildRecordInstalled = [] {
+    wchar_t path[MAX_PATH] = {};
+    if (!::GetEnvironmentVariableW(kChildRecordVariable, path, MAX_PATH))
+        return false;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CChildRecordListener(path));
+    return true;
+}();
+
+}  // namespace
 
 void PumpMessages(int rounds)
 {
@@ -102,6 +142,86 @@ std::string ReadTextFile(const CString& path)
 
 bool CopyFileTo(const CString& from, const CString& to) { return ::CopyFileW(from, to, FALSE) != FALSE; }
 
+bool CopyFolder(const CString& from, const CString& to)
+{
+    if (!::CreateDirectoryW(to, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW(from + L"\\*", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    do {
+        CString name(found.cFileName);
+        if (name == L"." || name == L"..")
+            continue;
+        CString source = from + L"\\" + name;
+        CString target = to + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ok = CopyFolder(source, target) && ok;
+        else
+            ok = CopyFileTo(source, target) && ok;
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return ok;
+}
+
+MessageBoxWatcher::MessageBoxWatcher(const wchar_t* caption, std::function<void(HWND)> beforeDismiss)
+    : m_caption(caption), m_beforeDismiss(std::move(beforeDismiss)), m_thread([this] { Watch(); })
+{
+}
+
+MessageBoxWatcher::~MessageBoxWatcher()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+std::vector<CString> MessageBoxWatcher::Texts() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_texts;
+}
+
+size_t MessageBoxWatcher::Count() const { return Texts().size(); }
+
+void MessageBoxWatcher::Watch()
+{
+    while (!m_stop) {
+        ::EnumWindows(&MessageBoxWatcher::Visit, reinterpret_cast<LPARAM>(this));
+        ::Sleep(20);
+    }
+}
+
+BOOL CALLBACK MessageBoxWatcher::Visit(HWND window, LPARAM param)
+{
+    auto* self = reinterpret_cast<MessageBoxWatcher*>(param);
+    wchar_t className[16] = {};
+    ::GetClassNameW(window, className, 16);
+    if (wcscmp(className, L"#32770") != 0 || !::IsWindowVisible(window))
+        return TRUE;
+    wchar_t caption[256] = {};
+    ::GetWindowTextW(window, caption, 256);
+    HWND text = ::GetDlgItem(window, 0xFFFF);  // the box's message
+    if (self->m_caption != caption || !text)
+        return TRUE;
+    {
+        std::lock_guard<std::mutex> hold(self->m_lock);
+        for (HWND seen : self->m_seen)
+            if (seen == window)
+                return TRUE;  // dismissed already, on its way out
+        self->m_seen.push_back(window);
+        int length = ::GetWindowTextLengthW(text);
+        std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1);
+        ::GetWindowTextW(text, buffer.data(), length + 1);
+        self->m_texts.push_back(CString(buffer.data()));
+    }
+    if (self->m_beforeDismiss)
+        self->m_beforeDismiss(window);
+    ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
 CString DistFolder() { return FolderFromEnvironment(L"ORVYN_DIST_DIR"); }
 CString TestBinFolder() { return FolderFromEnvironment(L"ORVYN_TEST_BIN"); }
 
@@ -128,6 +248,24 @@ int RunAndWait(const CString& commandLine, DWORD boundMs)
         ::TerminateProcess(process, 1);
     ::CloseHandle(process);
     return static_cast<int>(code);
+}
+
+std::string PassedLine(const char* fullTestName) { return std::string(fullTestName) + " passed\n"; }
+
+ChildTestRun RunTestInChild(const CString& program, const char* fullTestName, DWORD boundMs)
+{
+    TempDir recordFolder;
+    const CString record = recordFolder.File(L"ran.txt");
+    ::SetEnvironmentVariableW(kChildRecordVariable, record);
+    const std::string name(fullTestName);
+    const std::wstring wideName(name.begin(), name.end());  // test names are ASCII
+    ChildTestRun run;
+    run.exitCode = RunAndWait(L"\"" + program + L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
+                                  CString(wideName.c_str()),
+                              boundMs);
+    ::SetEnvironmentVariableW(kChildRecordVariable, nullptr);
+    run.ran = ReadTextFile(record);
+    return run;
 }
 
 void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* value)

@@ -1,0 +1,169 @@
+// The main window's browser side: navigation, the login state read from the
+// document's cookie, single sign-on requests, browser events, and closing
+// the service's own browser windows.
+#include "mainwnd/OrvynMainDlg.h"
+
+#include <oleauto.h>
+
+#include "Deployment.h"
+#include "core/ServiceLinks.h"
+#include "framework/ComPtr.h"
+
+const wchar_t kLoginCookieName[] = L"kelvonetid";
+const wchar_t kServiceWindowTarget[] = L"OrvynOpen1";
+const wchar_t kFormContentTypeHeader[] = L"Content-Type: application/x-www-form-urlencoded\r\n";
+
+namespace {
+
+// IHTMLDocument2 and its cookie property. The property is read through the
+// interface's dispatch side, which every HTML document answers.
+const IID kIidHtmlDocument2 = {0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
+const DISPID kDispidDocumentCookie = 1030;
+
+const wchar_t kServiceAddress[] = L"http://" ORVYN_HOST_CLIENT;
+
+// A text variant that frees itself.
+class CTextVariant {
+public:
+    explicit CTextVariant(const CString& text)
+    {
+        V_VT(m_value.Get()) = VT_BSTR;
+        V_BSTR(m_value.Get()) = ::SysAllocStringLen(text, static_cast<UINT>(text.GetLength()));
+    }
+    VARIANT* Get() { return m_value.Get(); }
+
+private:
+    CVariant m_value;
+};
+
+BOOL CALLBACK CloseIfServiceWindow(HWND window, LPARAM)
+{
+    DWORD style = static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE));
+    if (!(style & WS_VISIBLE) || (style & WS_CAPTION) != WS_CAPTION || ::GetParent(window))
+        return TRUE;
+    wchar_t title[256] = {};
+    ::GetWindowTextW(window, title, 256);
+    if (IsServiceWindowTitle(title))
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+}  // namespace
+
+CString BuildServicePageBody(const CString& address, const CString& cookie)
+{
+    CString body = L"redir=" + address + L";" + cookie;
+    body.Replace(L";", L"&");
+    return body;
+}
+
+bool IsServiceWindowTitle(const CString& title) { return title.Find(kServiceAddress) >= 0; }
+
+void COrvynMainDlg::NavigateMain(const CString& address)
+{
+    CTextVariant url(address);
+    m_browser.Navigate2(url.Get());
+}
+
+void COrvynMainDlg::OpenServicePage(const CString& address)
+{
+    CString body = BuildServicePageBody(address, GetDocumentCookie());
+
+    // One byte per code unit: its low eight bits. Nothing is encoded.
+    CVariant postData;
+    SAFEARRAY* bytes = ::SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(body.GetLength()));
+    if (!bytes)
+        return;
+    BYTE* data = nullptr;
+    if (SUCCEEDED(::SafeArrayAccessData(bytes, reinterpret_cast<void**>(&data)))) {
+        for (int i = 0; i < body.GetLength(); ++i)
+            data[i] = static_cast<BYTE>(body[i] & 0xFF);
+        ::SafeArrayUnaccessData(bytes);
+    }
+    V_VT(postData.Get()) = VT_ARRAY | VT_UI1;
+    V_ARRAY(postData.Get()) = bytes;  // destroyed with the variant
+
+    CTextVariant url(DoGetAppInfo(UserEnum_AppInfo::SsoAppAuth));
+    CVariant noFlags;
+    CTextVariant target(kServiceWindowTarget);
+    CTextVariant headers(kFormContentTypeHeader);
+    m_browser.Navigate2(url.Get(), noFlags.Get(), target.Get(), postData.Get(), headers.Get());
+}
+
+CString COrvynMainDlg::GetDocumentCookie()
+{
+    CComPtr<IDispatch> document = m_browser.GetDocument();
+    if (!document)
+        return CString();
+    CComPtr<IDispatch> html;
+    if (FAILED(document->QueryInterface(kIidHtmlDocument2, reinterpret_cast<void**>(&html))) || !html)
+        return CString();
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    CVariant cookie;
+    if (FAILED(html->Invoke(kDispidDocumentCookie, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                            cookie.Get(), nullptr, nullptr)) ||
+        V_VT(cookie.Get()) != VT_BSTR)
+        return CString();
+    return CString(V_BSTR(cookie.Get()));
+}
+
+bool COrvynMainDlg::IsLoggedIn() { return GetDocumentCookie().Find(kLoginCookieName) >= 0; }
+
+void COrvynMainDlg::OnDocumentComplete(DISPPARAMS*)
+{
+    bool now = IsLoggedIn();
+    // Pictures are reloaded only when the state changes.
+    if (now != m_bLoggedIn) {
+        ApplySkin(!now);
+        ShowLoggedInControls(now);
+        Invalidate(TRUE);
+        RefreshTrayIcon();
+    }
+    m_bLoggedIn = now;
+}
+
+void COrvynMainDlg::OnBeforeNavigate2(DISPPARAMS* params)
+{
+    // No history for any navigation; Cancel is left alone.
+    VARIANT* flags = AfxEventArg(params, 2);
+    if (!flags)
+        return;
+    if (V_VT(flags) == (VT_VARIANT | VT_BYREF) && V_VARIANTREF(flags))
+        flags = V_VARIANTREF(flags);
+    ::VariantClear(flags);
+    V_VT(flags) = VT_I4;
+    V_I4(flags) = 2;
+}
+
+void COrvynMainDlg::OnNewWindow2(DISPPARAMS*) {}
+
+void COrvynMainDlg::OnCommandStateChange(DISPPARAMS*) {}
+
+void COrvynMainDlg::Login()
+{
+    NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Signup) + ReadUserSetting(UserEnum_UserSetting::CurrentSkin));
+    ShowAndActivate();
+}
+
+void COrvynMainDlg::Logout()
+{
+    CloseServiceWindows();
+    ExpandQuickLinkPanel(false);
+    // The state itself follows the next completed document.
+    NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Logout) + ReadUserSetting(UserEnum_UserSetting::CurrentSkin));
+    ShowAndActivate();
+}
+
+void COrvynMainDlg::OnLogin() { Login(); }
+
+void COrvynMainDlg::OnLogout() { Logout(); }
+
+void COrvynMainDlg::OpenPhoneInfo()
+{
+    m_popupDlg.SetURL(DoGetAppInfo(UserEnum_AppInfo::PhoneInfo));
+    m_popupDlg.DoModal();
+}
+
+void COrvynMainDlg::OnPhoneInfo() { OpenPhoneInfo(); }
+
+void COrvynMainDlg::CloseServiceWindows() { ::EnumWindows(&CloseIfServiceWindow, 0); }

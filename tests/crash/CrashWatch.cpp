@@ -1,0 +1,119 @@
+#include "tests/crash/CrashWatch.h"
+
+#include <algorithm>
+
+#include "tests/support/TestSupport.h"
+
+namespace crash_testing {
+
+namespace {
+
+const wchar_t kCaption[] = L"틴더베일(베타)";
+const DWORD kBoundMs = 30000;
+const int kMessageBoxTextId = 0xFFFF;
+
+struct WindowSearch {
+    DWORD processId;
+    std::vector<HWND> found;
+    static BOOL CALLBACK Visit(HWND window, LPARAM param)
+    {
+        auto* self = reinterpret_cast<WindowSearch*>(param);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        wchar_t title[64] = {};
+        ::GetWindowTextW(window, title, 64);
+        if (owner == self->processId && wcscmp(title, kCaption) == 0)
+            self->found.push_back(window);
+        return TRUE;
+    }
+};
+
+std::vector<CString> FilesMatching(const CString& pattern, const CString& folder)
+{
+    std::vector<CString> files;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = ::FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return files;
+    do {
+        files.push_back(folder + L"\\" + found.cFileName);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(files.begin(), files.end(),
+              [](const CString& a, const CString& b) { return wcscmp(a, b) < 0; });
+    return files;
+}
+
+}  // namespace
+
+std::vector<HWND> CaptionedWindowsOf(DWORD processId)
+{
+    WindowSearch search{processId, {}};
+    ::EnumWindows(&WindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+WatchResult WatchUntilExit(HANDLE process, BoxAction action, HWND besides)
+{
+    WatchResult result;
+    std::vector<HWND> seen;
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < kBoundMs) {
+        for (HWND box : CaptionedWindowsOf(::GetProcessId(process))) {
+            if (box == besides || std::find(seen.begin(), seen.end(), box) != seen.end())
+                continue;
+            wchar_t text[256] = {};
+            // The box may still be filling in its text.
+            testing_support::PumpUntil([&] { return ::GetDlgItemTextW(box, kMessageBoxTextId, text, 256) > 0; },
+                                       2000);
+            seen.push_back(box);
+            result.messages.push_back(text);
+            result.owners.push_back(::GetWindow(box, GW_OWNER));
+            if (action == BoxAction::Dismiss)
+                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+        if (::WaitForSingleObject(process, 20) == WAIT_OBJECT_0) {
+            result.exited = true;
+            ::GetExitCodeProcess(process, &result.exitCode);
+            return result;
+        }
+    }
+    ::TerminateProcess(process, 1);
+    ::WaitForSingleObject(process, 5000);
+    return result;
+}
+
+CrashFiles FindCrashFiles(const CString& folder)
+{
+    return {FilesMatching(folder + L"\\*.txt", folder), FilesMatching(folder + L"\\*.dmp", folder)};
+}
+
+ReportFile ReadReport(const CString& path)
+{
+    ReportFile report;
+    std::string bytes = testing_support::ReadTextFile(path);
+    if (bytes.size() < 2 || bytes.size() % 2 != 0)
+        return report;
+    std::wstring all(bytes.size() / 2, L'\0');
+    memcpy(&all[0], bytes.data(), bytes.size());
+    report.hasByteOrderMark = all[0] == 0xFEFF;
+    report.terminated = all.back() == 0 && all.find(L'\0') == all.size() - 1;
+    all.pop_back();
+    report.text = all;
+    return report;
+}
+
+std::vector<std::wstring> SplitLines(const std::wstring& text)
+{
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find(L"\r\n", start);
+        lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos)
+            return lines;
+        start = end + 2;
+    }
+}
+
+}  // namespace crash_testing
