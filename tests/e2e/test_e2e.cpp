@@ -212,8 +212,7 @@ TEST_F(EndToEnd, TheInstalledProgramComesUpAndStaysUp)
     EXPECT_TRUE(::IsWindowVisible(window));
 }
 
-// Needs the main window's navigation to the home page.
-TEST_F(EndToEnd, DISABLED_TheSiteReceivesTheBrowsersRequestForTheHomePage)
+TEST_F(EndToEnd, TheSiteReceivesTheBrowsersRequestForTheHomePage)
 {
     const std::string request = "\"GET http://" + Narrow(ORVYN_HOST_CLIENT) + "/?Skin=TypeA HTTP/1.";
     CInstallation installation;
@@ -225,7 +224,7 @@ TEST_F(EndToEnd, DISABLED_TheSiteReceivesTheBrowsersRequestForTheHomePage)
     EXPECT_TRUE(program.IsRunning());
 }
 
-// Needs the main window's "Start" report.
+// Needs the usage reports ("Start").
 TEST_F(EndToEnd, DISABLED_TheStartRecordArrivesCompleteAndCarriesStoredPublisherValues)
 {
     struct Case {
@@ -269,7 +268,7 @@ TEST_F(EndToEnd, DISABLED_TheStartRecordArrivesCompleteAndCarriesStoredPublisher
     }
 }
 
-// Needs the main window's exit path.
+// Needs the usage reports ("Exit").
 TEST_F(EndToEnd, DISABLED_TheExitCommandEndsTheProgramWithAnExitRecordAndStoresItsPosition)
 {
     CInstallation installation;
@@ -294,8 +293,7 @@ TEST_F(EndToEnd, DISABLED_TheExitCommandEndsTheProgramWithAnExitRecordAndStoresI
     EXPECT_EQ(::GetPrivateProfileIntW(L"UserSetting", L"StartUpPositionY", -1, ini), 77);
 }
 
-// Needs the main window's stored position.
-TEST_F(EndToEnd, DISABLED_AStoredPositionOffEveryScreenGivesACentredWindow)
+TEST_F(EndToEnd, AStoredPositionOffEveryScreenGivesACentredWindow)
 {
     struct Case {
         const char* stored;  // the settings file's position lines
@@ -330,7 +328,7 @@ TEST_F(EndToEnd, DISABLED_AStoredPositionOffEveryScreenGivesACentredWindow)
 }
 
 // Run against a statistics server that takes records and never answers
-// (ctest e2e_silent_statistics). Needs the usage reports off the window's thread.
+// (ctest e2e_silent_statistics). Needs the usage reports on their worker thread.
 TEST_F(EndToEnd, DISABLED_WithAServerThatNeverAnswersTheWindowStaysResponsiveAndExitEnds)
 {
     CInstallation installation;
