@@ -2,8 +2,8 @@
 # Builds what it needs, then measures the whole program against its floor
 # under the same Wine harness as the tests, and prints every figure with its
 # ratio: start-up, memory, idle (bench/system_bench.py), the usage report's
-# round trip (bench_addlog.exe), and the skinned controls (run-controls.sh
-# prints those on its own).
+# round trip (bench_addlog.exe) and switching skins (bench_skin.exe); the
+# skinned controls have their own, bench/run-controls.sh.
 #   bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--verbose] [--dist DIR]
 # Defaults: 10 runs, a 60 s idle window (about 15 minutes in all);
 # "--runs 10 --idle 5" is a quick look. --dist measures the deliverables of
@@ -33,7 +33,7 @@ done
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY no_proxy NO_PROXY
 
 build_all
-cmake --build "$BUILD_DIR" -j2 --target bench_floor bench_bare bench_launch bench_addlog
+cmake --build "$BUILD_DIR" -j2 --target bench_floor bench_bare bench_launch bench_addlog bench_skin
 dist=${dist:-$BUILD_DIR/dist}
 
 # Each program in a folder of its own; the program's as an installation lays
@@ -85,3 +85,8 @@ if [ -z "$skip_addlog" ]; then
     echo
     wine "$BUILD_DIR/bench/bench_addlog.exe" "$(winepath -w "$dist/OrvynStat.dll")" 15
 fi
+
+# The skins it switches between lie beside it, as beside the program.
+echo
+cp "$BUILD_DIR/bench/bench_skin.exe" "$WORK/install/"
+wine "$WORK/install/bench_skin.exe" 15

@@ -274,10 +274,6 @@ def report(args, results):
         for name in results:
             for key, values in results[name].items():
                 print("  %s %s: %s" % (name, key, " ".join("%.1f" % v for v in values)))
-    # Hook: switching skins (ApplySkin and the repaint, against one plain
-    # repaint of the window) needs the skinned main window; measure it here,
-    # in the same run, once the main window has ApplySkin.
-    print("switching skins: not measured yet (needs the main window's ApplySkin)")
 
 
 def main():
