@@ -64,19 +64,10 @@ harness_wineserver
 # default ports (scripts/run) neither collides nor gets the records. The
 # program, built for the default ports, reaches it through its HTTP proxy
 # (demo/README.md); the floor and the bare dialog make no requests.
-timeout 3600 "$ROOT/demo/serve" --web-port 0 --stat-port 0 --log "$WORK/stat.log" \
-    </dev/null >/dev/null 2>"$WORK/demo.err" &
-DEMO_PID=$!
-web_port=
-for _ in $(seq 100); do
-    web_port=$(sed -n 's|^demo: web http://127.0.0.1:\([0-9]*\)/ .*|\1|p' "$WORK/demo.err")
-    [ -n "$web_port" ] && break
-    kill -0 "$DEMO_PID" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$web_port" ] || { echo "bench: the demo site did not come up: $(cat "$WORK/demo.err")" >&2; exit 1; }
+source "$ROOT/demo/start-free.sh"
+demo_start_free "$WORK/demo.err" --log "$WORK/stat.log" || exit 1
 
-http_proxy=http://127.0.0.1:$web_port python3 "$ROOT/bench/system_bench.py" --launcher "$BUILD_DIR/bench/bench_launch.exe" \
+http_proxy=http://127.0.0.1:$DEMO_WEB_PORT python3 "$ROOT/bench/system_bench.py" --launcher "$BUILD_DIR/bench/bench_launch.exe" \
     --program "$WORK/install/OrvynMain.exe" --floor "$WORK/floor/BenchFloor.exe" \
     --bare "$WORK/bare/BenchBare.exe" --work "$WORK/stop" --runs "$runs" --idle "$idle" $skip_idle $verbose
 echo "usage records the demo site received during the runs: $(grep -c . "$WORK/stat.log" || true)"

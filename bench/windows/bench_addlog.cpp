@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/windows/BenchClock.h"
+#include "bench/windows/BenchSupport.h"
 #include "framework/CString.h"
 #include "statlib/AdapterAddress.h"
 #include "statlib/Checksum.h"

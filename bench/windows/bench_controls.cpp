@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "bench/windows/BenchClock.h"
+#include "bench/windows/BenchSupport.h"
 #include "controls/BitmapSlider.h"
 #include "controls/xSkinButton.h"
 #include "core/SkinPaths.h"
@@ -18,15 +18,6 @@
 using controls_fixtures::WriteBmp;
 
 namespace {
-
-void Drain()
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
 
 // Median of runs, each timing `repeat` calls.
 double MedianMs(int runs, int repeat, const std::function<void()>& work)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/OrvynMainApp.h"
-#include "bench/windows/BenchClock.h"
+#include "bench/windows/BenchSupport.h"
 #include "core/Settings.h"
 #include "mainwnd/OrvynMainDlg.h"
 #include "res/resource.h"
@@ -18,15 +18,6 @@
 COrvynMainApp theApp;
 
 namespace {
-
-void Drain()
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
 
 // The whole window and its children, painted now.
 void Repaint(HWND window)

@@ -26,23 +26,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Bounded even if this script is killed before its cleanup: timeout ends it.
-# Its output goes to files only, so that ctest does not wait for it.
-timeout 900 "$ROOT/demo/serve" --web-port 0 --stat-port 0 --verbose --log "$work/stat.log" \
-    "${demo_args[@]}" </dev/null >/dev/null 2>"$work/requests.log" &
-demo=$!
-web_port=
-for _ in $(seq 100); do
-    web_port=$(sed -n 's|^demo: web http://127.0.0.1:\([0-9]*\)/ .*|\1|p' "$work/requests.log")
-    [ -n "$web_port" ] && break
-    kill -0 "$demo" 2>/dev/null || break
-    sleep 0.1
-done
-if [ -z "$web_port" ]; then
-    echo "with-demo: the demo site did not come up:" >&2
-    cat "$work/requests.log" >&2
-    exit 1
-fi
+source "$ROOT/demo/start-free.sh"
+demo_start_free "$work/requests.log" --verbose --log "$work/stat.log" "${demo_args[@]}"
+started=$?
+demo=$DEMO_PID
+[ "$started" = 0 ] || exit 1
+web_port=$DEMO_WEB_PORT
 
 unset no_proxy NO_PROXY HTTP_PROXY https_proxy HTTPS_PROXY
 export http_proxy=http://127.0.0.1:$web_port

@@ -17,7 +17,7 @@
 #include <cwchar>
 #include <string>
 
-#include "bench/windows/BenchClock.h"
+#include "bench/windows/BenchSupport.h"
 
 namespace {
 
