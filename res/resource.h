@@ -30,6 +30,33 @@
 #define IDC_BTN_QUICK_CLOSE         1026
 #define IDC_IMG_OFFLINE             1027
 
+// Settings dialog controls
+#define IDC_SET_TAB_GENERAL         1001
+#define IDC_SET_TAB_QUICKLINK       1002
+#define IDC_SET_IMG_OPACITY         1003
+#define IDC_SET_OK                  1004
+#define IDC_SET_TXT_CLEAR           1005
+#define IDC_SET_TXT_NOTCLEAR        1006
+#define IDC_SET_IMG_SKIN            1007
+#define IDC_SET_CANCEL              1008
+#define IDC_SET_APPLY               1009
+#define IDC_SET_RUN_AT_STARTUP      1010
+#define IDC_SET_TOPMOST             1011
+#define IDC_SET_SKIN_FIRST          1012
+#define IDC_SET_SKIN_LAST           1019
+#define IDC_SET_LINE_BOTTOM         1020
+#define IDC_SET_LIST_HIDDEN         1021
+#define IDC_SET_ADD                 1022
+#define IDC_SET_REMOVE              1023
+#define IDC_SET_UP                  1025
+#define IDC_SET_DOWN                1026
+#define IDC_SET_LIST_SHOWN          1027
+#define IDC_SET_CLOSE               1028
+#define IDC_SET_SLIDER_OPACITY      1029
+#define IDC_SET_TAB_STRIP           1030
+#define IDC_SET_TXT_HINT            1031
+#define IDC_SET_TXT_ORDER           1032
+
 // Commands of the tray menu (132), the main menu (138) and a few without a menu
 #define ID_TRAY_SETTINGS            32771
 #define ID_TRAY_HIDE                32772

@@ -1,0 +1,143 @@
+// CSettingDlg: the pictures, the two pages, and reading and saving the values.
+#include "settings/SettingDlg.h"
+
+#include <utility>
+
+#include "core/Settings.h"
+#include "core/SkinPaths.h"
+#include "res/resource.h"
+
+namespace {
+
+const wchar_t* const kSkinNames[8] = {L"TypeA", L"TypeB", L"TypeC", L"TypeD",
+                                      L"TypeE", L"TypeF", L"TypeG", L"TypeH"};
+
+constexpr int kOpacityMin = 30;
+constexpr int kOpacityMax = 255;
+
+CString SettingPicture(const wchar_t* name, bool over = false)
+{
+    return GetSettingBitmapPath(CString(L"UserEnum_SettingButton::") + name, over);
+}
+
+// One picture for every state, or the _o picture while pressed or checked.
+void Dress(CxSkinButton& button, const wchar_t* name, bool downPicture = false)
+{
+    const CString normal = SettingPicture(name);
+    const CString down = downPicture ? SettingPicture(name, true) : normal;
+    button.SetSkin(normal, down, normal, normal, normal, CString(), CxSkinButton::DrawNormal, 0, 0);
+}
+
+void ShowPicture(CStatic& picture, CBitmap& bitmap, const wchar_t* name)
+{
+    // The static only shows the bitmap; ours is freed after the static is gone.
+    CBitmap loaded;
+    if (!LoadBitmapFile(loaded, SettingPicture(name)))
+        return;
+    picture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(loaded.GetSafeHandle()));
+    bitmap = std::move(loaded);
+}
+
+}  // namespace
+
+void CSettingDlg::LoadSkinImages()
+{
+    const CString channel = SettingPicture(L"Img_Set_Clearb");
+    const CString thumb = SettingPicture(L"Img_Set_Bar");
+    m_sliderOpacity.LoadChannelImages(channel, channel, false, 0xFF000000, 0, 0);
+    m_sliderOpacity.LoadThumbImages(thumb, thumb, false, 0xFF000000, 0, 0);
+    m_sliderOpacity.ShowFocusRectangle(false, false);
+    m_sliderOpacity.SetLimits(kOpacityMin, kOpacityMax, false);
+    m_sliderOpacity.SetPosition(ParseDecimal(ReadUserSetting(UserEnum_UserSetting::Opacity)));
+
+    Dress(m_btnClose, L"Ico_X");
+    Dress(m_btnOK, L"Btn_Define");
+    Dress(m_btnCancel, L"Btn_Cancel");
+    Dress(m_btnApply, L"Btn_Apply");
+    Dress(m_btnLineBottom, L"Img_Line_Bot");
+    Dress(m_btnTabStrip, L"Setup_Tab_Bg");
+    ShowPicture(m_picOpacityHeading, m_bmpOpacityHeading, L"Bg_Clear");
+    ShowPicture(m_picSkinHeading, m_bmpSkinHeading, L"Bg_Skin");
+    Dress(m_btnTabGeneral, L"Setup_Tab01", true);
+    Dress(m_btnTabQuickLink, L"Setup_Tab02", true);
+    Dress(m_btnTxtClear, L"Txt_Clear");
+    Dress(m_btnTxtNotClear, L"Txt_NotClear");
+    for (int i = 0; i < 8; ++i)
+        Dress(m_btnSkin[i], CString(L"Skin_") + kSkinNames[i], true);
+    Dress(m_btnAdd, L"Btn_Add");
+    Dress(m_btnRemove, L"Btn_Delete");
+    Dress(m_btnUp, L"Btn_Up");
+    Dress(m_btnDown, L"Btn_Down");
+
+    ShowPage(PageGeneral);
+}
+
+void CSettingDlg::LoadSettingValues()
+{
+    m_chkRunAtStartup.SetCheck(IsRunAtStartup() ? BST_CHECKED : BST_UNCHECKED);
+    m_chkTopMost.SetCheck(ParseDecimal(ReadUserSetting(UserEnum_UserSetting::TopMost)));
+    m_sliderOpacity.SetLimits(kOpacityMin, kOpacityMax, false);
+    m_sliderOpacity.SetPosition(ParseDecimal(ReadUserSetting(UserEnum_UserSetting::Opacity)));
+
+    // The skin buttons keep their check from the last run: set every one.
+    m_btnTabQuickLink.SetCheck(BST_UNCHECKED);
+    m_btnTabGeneral.SetCheck(BST_CHECKED);
+    const CString skin = ReadUserSetting(UserEnum_UserSetting::CurrentSkin);
+    for (int i = 0; i < 8; ++i)
+        m_btnSkin[i].SetCheck(skin.CompareNoCase(kSkinNames[i]) == 0 ? BST_CHECKED : BST_UNCHECKED);
+
+    FillQuickLinkLists();
+}
+
+void CSettingDlg::ShowPage(Page page)
+{
+    CWnd* const general[] = {&m_chkRunAtStartup, &m_chkTopMost, &m_picOpacityHeading, &m_picSkinHeading,
+                             &m_sliderOpacity, &m_btnTxtClear, &m_btnTxtNotClear};
+    CWnd* const quickLink[] = {&m_listHidden, &m_listShown, &m_btnAdd, &m_btnRemove, &m_btnUp,
+                               &m_btnDown, &m_btnLineBottom, &m_txtHint, &m_txtOrder};
+    const int showGeneral = page == PageGeneral ? SW_SHOW : SW_HIDE;
+    const int showQuickLink = page == PageQuickLink ? SW_SHOW : SW_HIDE;
+    for (CWnd* control : general)
+        control->ShowWindow(showGeneral);
+    for (CxSkinButton& button : m_btnSkin)
+        button.ShowWindow(showGeneral);
+    for (CWnd* control : quickLink)
+        control->ShowWindow(showQuickLink);
+}
+
+void CSettingDlg::SaveSettings()
+{
+    // Each step writes only what differs from the store; any write counts
+    // as a change, whether or not the store could take it.
+    const int runAtStartup = m_chkRunAtStartup.GetCheck() == BST_CHECKED ? 1 : 0;
+    if ((runAtStartup != 0) != IsRunAtStartup()) {
+        SetRunAtStartup(runAtStartup != 0);
+        m_bChanged = true;
+    }
+
+    CString text;
+    const int topMost = m_chkTopMost.GetCheck();
+    if (topMost != ParseDecimal(ReadUserSetting(UserEnum_UserSetting::TopMost))) {
+        text.Format(L"%d", topMost);
+        WriteUserSetting(UserEnum_UserSetting::TopMost, text);
+        m_bChanged = true;
+    }
+
+    const int opacity = m_sliderOpacity.GetPosition();
+    if (opacity != ParseDecimal(ReadUserSetting(UserEnum_UserSetting::Opacity))) {
+        text.Format(L"%d", opacity);
+        WriteUserSetting(UserEnum_UserSetting::Opacity, text);
+        m_bChanged = true;
+    }
+
+    CString skin;
+    for (int i = 0; i < 8 && skin.IsEmpty(); ++i)
+        if (m_btnSkin[i].GetCheck() == BST_CHECKED)
+            skin = kSkinNames[i];
+    if (skin.CompareNoCase(ReadUserSetting(UserEnum_UserSetting::CurrentSkin)) != 0) {
+        WriteUserSetting(UserEnum_UserSetting::CurrentSkin, skin);
+        m_bChanged = true;
+    }
+
+    SaveQuickLinks();
+}
