@@ -13,8 +13,10 @@ import argparse
 import html
 import re
 import secrets
+import select
 import shutil
 import signal
+import socket
 import socketserver
 import subprocess
 import sys
@@ -239,7 +241,66 @@ def render(title, body, accent=SKINS[DEFAULT_SKIN], head="", tail=""):
     return doc.encode("utf-8")
 
 
-class WebHandler(BaseHTTPRequestHandler):
+class StatSink:
+    """Where records go, and how late they are answered (--stat-delay)."""
+
+    def __init__(self, log, delay):
+        self.log = log
+        self.delay = delay              # seconds, or None: never
+        self.stopping = threading.Event()
+
+
+class RecordTaker:
+    """Taking a usage record: a mixin of both servers' handlers, since a
+    client that goes through a proxy (the web port) sends its records there."""
+
+    def reply(self, status, text):
+        body = (text + "\r\n").encode("ascii")
+        self.send_response(status)
+        self.send_header("Content-Type", "text/plain; charset=us-ascii")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def take_record(self, data):
+        record = parse_record(data.decode("latin-1"))
+        state = checksum_state(record)
+        fields = " ".join("%s=%s" % (name, shown(record.get(name, ""))) for name in STAT_FIELDS)
+        extra = sorted(set(record) - set(STAT_FIELDS))
+        if extra:
+            fields += " extra=" + shown(",".join(extra))[:200]
+        self.server.stat.log.write("%s stat %s %s [%s]" % (
+            time.strftime("%Y-%m-%d %H:%M:%S"), self.client_address[0], fields, state))
+        # The record is logged first: a test of a slow server sees that it
+        # arrived while the client still waits for the answer.
+        if self.hold_answer():
+            self.reply(200, "OK")
+        else:
+            self.close_connection = True
+
+    def hold_answer(self):
+        """Waits out --stat-delay; False when the answer is not to be sent:
+        the delay is "never", the client hung up, or the server is stopping."""
+        delay = self.server.stat.delay
+        if delay == 0:
+            return True
+        deadline = None if delay is None else time.monotonic() + delay
+        while not self.server.stat.stopping.is_set():
+            left = 0.2 if deadline is None else min(0.2, deadline - time.monotonic())
+            if left <= 0:
+                return True
+            try:
+                readable, _, _ = select.select([self.connection], [], [], left)
+                # Readable with nothing to read: the client has closed its end.
+                if readable and not self.connection.recv(1, socket.MSG_PEEK):
+                    return False
+            except OSError:
+                return False
+        return False
+
+
+class WebHandler(RecordTaker, BaseHTTPRequestHandler):
     server_version = "DemoWeb/1.0"
     sys_version = ""
     timeout = SOCKET_TIMEOUT
@@ -288,7 +349,7 @@ class WebHandler(BaseHTTPRequestHandler):
             sys.stderr.write("demo: error on %s %s: %r\n" % (self.command, path, e))
             self.close_connection = True
             try:
-                self.send_page(500, render("오류", "<h1>오류</h1><p>잠시 후 다시 시도하세요.</p>"))
+                self.send_page(500, self.page("오류", "<h1>오류</h1><p>잠시 후 다시 시도하세요.</p>"))
             except OSError:
                 pass
 
@@ -296,18 +357,19 @@ class WebHandler(BaseHTTPRequestHandler):
         length = (self.headers.get("Content-Length") or "").strip()
         if not re.fullmatch(r"[0-9]{1,12}", length):
             self.close_connection = True
-            self.send_page(411, render("요청 오류", "<h1>요청 오류</h1><p>길이가 없는 요청입니다.</p>"))
+            self.send_page(411, self.page("요청 오류", "<h1>요청 오류</h1><p>길이가 없는 요청입니다.</p>"))
             return False
         length = int(length)
         if length > MAX_BODY:
             self.close_connection = True
-            self.send_page(413, render("요청 오류", "<h1>요청 오류</h1><p>요청이 너무 큽니다.</p>"))
+            self.send_page(413, self.page("요청 오류", "<h1>요청 오류</h1><p>요청이 너무 큽니다.</p>"))
             return False
         try:
             data = self.rfile.read(length)
         except OSError:
             self.close_connection = True
             return False
+        self.raw_bytes = data
         self.raw_body = data.decode("utf-8", errors="replace")
         self.form = parse_pairs(self.raw_body)
         return True
@@ -329,7 +391,7 @@ class WebHandler(BaseHTTPRequestHandler):
             self.wfile.write(body)
 
     def redirect(self, location, cookies=(), status=302):
-        body = render("이동", '<p><a href="%s">이동합니다</a></p>' % esc(location))
+        body = self.page("이동", '<p><a href="%s">이동합니다</a></p>' % esc(location))
         self.send_page(status, body, cookies=cookies, location=location)
 
     # -- helpers
@@ -345,9 +407,13 @@ class WebHandler(BaseHTTPRequestHandler):
         return "http://%s%s" % (self.host(), quote(self.req_path, safe="/"))
 
     def titled(self, name):
-        # Pages that open in a separate browser window carry their address in
-        # the title: the client closes service windows found by that text.
+        # Any page may end up in a browser window of its own (the quick links
+        # land on "/" too), and the client closes the service's windows by
+        # the address in their title: so every page carries it.
         return "%s - %s" % (name, self.here())
+
+    def page(self, name, body, accent=SKINS[DEFAULT_SKIN], head="", tail=""):
+        return render(self.titled(name), body, accent, head=head, tail=tail)
 
     def user(self):
         value = self.cookies.get(LOGIN_COOKIE, "")
@@ -386,7 +452,7 @@ class WebHandler(BaseHTTPRequestHandler):
             '<p id="ext" class="muted">확인 중…</p>\n'
             '<p class="skin">스킨 %s</p>'
             % (esc(self.login_url(skin)), esc(skin)))
-        return render("틴더베일", body, SKINS[skin], tail=EXTERNAL_SCRIPT)
+        return self.page("틴더베일", body, SKINS[skin], tail=EXTERNAL_SCRIPT)
 
     def compose_page(self, skin, to="", msg="", error=""):
         body = (
@@ -407,7 +473,7 @@ class WebHandler(BaseHTTPRequestHandler):
             '<p class="skin">스킨 %(skin)s</p>'
             % {"uid": esc(self.user()), "logout": esc(self.logout_url(skin)), "skin": esc(skin),
                "to": esc(to), "msg": esc(msg), "max": SMS_MAX_BYTES, "error": esc(error)})
-        return render("틴더베일", body, SKINS[skin], tail=SEND_SCRIPT + EXTERNAL_SCRIPT)
+        return self.page("틴더베일", body, SKINS[skin], tail=SEND_SCRIPT + EXTERNAL_SCRIPT)
 
     def send_sms(self):
         skin = skin_of(self.form.get("skin") or self.query.get("Skin"))
@@ -416,7 +482,7 @@ class WebHandler(BaseHTTPRequestHandler):
         if not self.user():
             body = ("<h1>문자 보내기</h1>\n<p class=\"err\">로그인이 필요합니다.</p>\n"
                     '<p><a class="btn" href="%s">로그인</a></p>' % esc(self.login_url(skin)))
-            return self.send_page(200, render("틴더베일", body, SKINS[skin]))
+            return self.send_page(200, self.page("틴더베일", body, SKINS[skin]))
         to = self.form.get("to", "")[:40]
         msg = self.form.get("msg", "")[:400]
         digits = check_phone(to)
@@ -438,7 +504,7 @@ class WebHandler(BaseHTTPRequestHandler):
             '<p><a class="btn" href="%s">새 문자</a></p>\n'
             '<p class="skin">스킨 %s</p>'
             % (esc(format_phone(digits)), esc(preview), esc(self.home_url(skin)), esc(skin)))
-        self.send_page(200, render("틴더베일", body, SKINS[skin]))
+        self.send_page(200, self.page("틴더베일", body, SKINS[skin]))
 
     def phone_info(self):
         uid = self.user()
@@ -464,7 +530,7 @@ class WebHandler(BaseHTTPRequestHandler):
             "  try { window.external.DoCloseExternalWindow(); } catch (e) { window.close(); }\n"
             "}\n"
             "</script>\n")
-        self.send_page(200, render("휴대폰 정보", body, head=script))
+        self.send_page(200, self.page("휴대폰 정보", body, head=script))
 
     # -- the portal's login host
 
@@ -500,7 +566,7 @@ class WebHandler(BaseHTTPRequestHandler):
             % (esc(redir), esc(error)))
         tail = ('<script type="text/javascript">'
                 "try { document.getElementById('id').focus(); } catch (e) { }</script>")
-        return render("로그인", body, SKINS[skin], tail=tail)
+        return self.page("로그인", body, SKINS[skin], tail=tail)
 
     def logout(self):
         redir = safe_target(take_redir(self.raw_query)) or "/"
@@ -526,7 +592,7 @@ class WebHandler(BaseHTTPRequestHandler):
             '<p class="muted">이 PC에서 틴더베일을 켤 때 자동으로 로그인합니다. (데모)</p>'
             % (self.login_line(), "사용" if state else "사용 안 함",
                "0" if state else "1", "해제하기" if state else "사용하기"))
-        self.send_page(200, render(self.titled("자동 로그인"), body), cookies=cookies)
+        self.send_page(200, self.page("자동 로그인", body), cookies=cookies)
 
     def sso(self):
         # The client posts "redir=<address>&<cookie pairs>" unencoded, with
@@ -542,7 +608,7 @@ class WebHandler(BaseHTTPRequestHandler):
             reason = "이동할 주소가 없습니다." if not redir else "로그인 정보가 없습니다. 틴더베일에서 먼저 로그인하세요."
             body = "<h1>로그인 연결</h1>\n<p class=\"err\">%s</p>\n%s" % (
                 esc(reason), '<p class="muted">잘못된 요청입니다. 창을 닫고 다시 시도하세요.</p>')
-            return self.send_page(403, render(self.titled("로그인 연결"), body, PORTAL_ACCENT))
+            return self.send_page(403, self.page("로그인 연결", body, PORTAL_ACCENT))
         # Hand the forwarded cookies to this host, as a real gateway would for
         # the portal's domain, so the service page sees the same login.
         cookies = ["%s=%s; path=/" % (name, value) for name, value in fields.items()
@@ -554,7 +620,7 @@ class WebHandler(BaseHTTPRequestHandler):
             '<p class="muted"><a href="%s">바로 가기</a></p>'
             % (esc(uid), esc(redir)))
         head = '<meta http-equiv="refresh" content="1;url=%s">\n' % esc(redir)
-        self.send_page(200, render(self.titled("로그인 연결"), body, PORTAL_ACCENT, head=head),
+        self.send_page(200, self.page("로그인 연결", body, PORTAL_ACCENT, head=head),
                        cookies=cookies)
 
     # -- placeholders for the portal's services and the service's help pages
@@ -566,7 +632,7 @@ class WebHandler(BaseHTTPRequestHandler):
             '<p class="muted">데모 페이지입니다. 실제 서비스에 연결되지 않습니다.</p>\n'
             '<p><a href="javascript:window.close()">창 닫기</a></p>'
             % (esc(name), self.login_line(), "".join("<li>%s</li>" % esc(i) for i in items)))
-        self.send_page(200, render(self.titled(name), body, PORTAL_ACCENT))
+        self.send_page(200, self.page(name, body, PORTAL_ACCENT))
 
     def service_zone(self):
         body = (
@@ -576,7 +642,7 @@ class WebHandler(BaseHTTPRequestHandler):
             "<li>스킨 8종, 투명도 조절</li></ul>\n"
             '<p><a href="/tindervale/FaqTindervale.asp">자주 묻는 질문</a> · '
             '<a href="/change/QandA.asp">1:1 문의</a></p>' % self.login_line())
-        self.send_page(200, render(self.titled("틴더베일"), body))
+        self.send_page(200, self.page("틴더베일", body))
 
     def faq(self):
         qa = [
@@ -587,7 +653,7 @@ class WebHandler(BaseHTTPRequestHandler):
         ]
         items = "".join("<dt>%s</dt><dd>%s</dd>" % (esc(q), esc(a)) for q, a in qa)
         body = "<h1>자주 묻는 질문</h1>\n<dl>%s</dl>" % items
-        self.send_page(200, render(self.titled("FAQ"), body))
+        self.send_page(200, self.page("FAQ", body))
 
     def phone_mod(self):
         colors = ["은색", "검정", "흰색", "빨강", "파랑"]
@@ -598,7 +664,7 @@ class WebHandler(BaseHTTPRequestHandler):
             body = ('<h1>휴대폰 정보 수정</h1>\n%s\n'
                     '<p><a href="/mypage/phone_mod_200804.asp?job=color">휴대폰 색상 바꾸기</a></p>'
                     % self.login_line())
-            return self.send_page(200, render(self.titled("휴대폰 정보 수정"), body))
+            return self.send_page(200, self.page("휴대폰 정보 수정", body))
         if chosen:
             if chosen not in colors:
                 note = '<p class="err">고를 수 없는 색상입니다.</p>'
@@ -617,7 +683,7 @@ class WebHandler(BaseHTTPRequestHandler):
             '<input type="hidden" name="job" value="color">%s'
             '<div class="row"><input class="btn" type="submit" value="변경"></div></form>'
             % (self.login_line(), note, options))
-        self.send_page(200, render(self.titled("휴대폰 색상"), body), cookies=cookies)
+        self.send_page(200, self.page("휴대폰 색상", body), cookies=cookies)
 
     def qanda(self):
         if self.command == "POST":
@@ -627,7 +693,7 @@ class WebHandler(BaseHTTPRequestHandler):
                         '<p class="ok">문의가 접수되었습니다</p>\n'
                         '<div class="box">%s</div>\n'
                         '<p class="muted">데모이므로 답변은 오지 않습니다.</p>' % esc(subject))
-                return self.send_page(200, render(self.titled("1:1 문의"), body))
+                return self.send_page(200, self.page("1:1 문의", body))
             note = '<p class="err">제목을 입력하세요.</p>'
         else:
             note = ""
@@ -640,14 +706,21 @@ class WebHandler(BaseHTTPRequestHandler):
             '<div class="f"><textarea class="t" id="text" name="text" rows="5" cols="20"></textarea></div>\n'
             '<div class="row"><input class="btn" type="submit" value="보내기"></div>\n'
             "</form>" % (self.login_line(), note))
-        self.send_page(200, render(self.titled("1:1 문의"), body))
+        self.send_page(200, self.page("1:1 문의", body))
 
     def not_found(self, path):
         body = (
             "<h1>페이지를 찾을 수 없습니다</h1>\n"
             '<p class="muted">%s</p>\n'
             '<p>주소를 확인하거나 <a href="/">처음으로</a> 가세요.</p>' % esc(path[:200]))
-        self.send_page(404, render("페이지를 찾을 수 없습니다", body))
+        self.send_page(404, self.page("페이지를 찾을 수 없습니다", body))
+
+    def record(self):
+        # Proxied traffic: every host, the statistics server's too, lands here.
+        if self.command == "POST":
+            self.take_record(self.raw_bytes)
+        else:
+            self.reply(405, "POST only")
 
     def favicon(self):
         self.send_page(204, b"", ctype="image/x-icon")
@@ -677,6 +750,7 @@ ROUTES = {
     "/mypage/phone_mod_200804.asp": WebHandler.phone_mod,
     "/change/qanda.asp": WebHandler.qanda,
     "/favicon.ico": WebHandler.favicon,
+    "/orvynstat/orvynlog.aspx": WebHandler.record,
 }
 
 
@@ -757,7 +831,7 @@ class StatLog:
             self.stream.flush()
 
 
-class StatHandler(BaseHTTPRequestHandler):
+class StatHandler(RecordTaker, BaseHTTPRequestHandler):
     server_version = "DemoStat/1.0"
     sys_version = ""
     timeout = SOCKET_TIMEOUT
@@ -772,15 +846,6 @@ class StatHandler(BaseHTTPRequestHandler):
             target = urlsplit(target).path
         # The client names the target without a leading slash; accept both.
         return target.split("?", 1)[0].lstrip("/").lower() == STAT_PATH
-
-    def reply(self, status, text):
-        body = (text + "\r\n").encode("ascii")
-        self.send_response(status)
-        self.send_header("Content-Type", "text/plain; charset=us-ascii")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        if self.command != "HEAD":
-            self.wfile.write(body)
 
     def do_GET(self):
         if self.is_stat_path():
@@ -808,15 +873,7 @@ class StatHandler(BaseHTTPRequestHandler):
         except OSError:
             self.close_connection = True
             return
-        record = parse_record(data.decode("latin-1"))
-        state = checksum_state(record)
-        fields = " ".join("%s=%s" % (name, shown(record.get(name, ""))) for name in STAT_FIELDS)
-        extra = sorted(set(record) - set(STAT_FIELDS))
-        if extra:
-            fields += " extra=" + shown(",".join(extra))[:200]
-        self.server.stat_log.write("%s stat %s %s [%s]" % (
-            time.strftime("%Y-%m-%d %H:%M:%S"), self.client_address[0], fields, state))
-        self.reply(200, "OK")
+        self.take_record(data)
 
 
 # ---------------------------------------------------------------- servers
@@ -838,9 +895,22 @@ class Server(ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
+def answer_delay(text):
+    """Seconds before the statistics server answers, or None for never."""
+    if text.lower() == "never":
+        return None
+    try:
+        value = float(text)
+    except ValueError:
+        value = -1.0
+    if not 0 <= value <= 86400:
+        raise argparse.ArgumentTypeError("not a delay in seconds (0 to 86400) nor 'never': %s" % text)
+    return value
+
+
 def port(text):
     value = int(text)
-    if not 1 <= value <= 65535:
+    if not 0 <= value <= 65535:
         raise argparse.ArgumentTypeError("not a port: %s" % text)
     return value
 
@@ -848,10 +918,13 @@ def port(text):
 def main():
     global verbose
     ap = argparse.ArgumentParser(prog="demo/serve", description="Local demo site and statistics server.")
-    ap.add_argument("--web-port", type=port, default=18080, help="port of the web pages (18080)")
-    ap.add_argument("--stat-port", type=port, default=18081, help="port of the statistics server (18081)")
+    ap.add_argument("--web-port", type=port, default=18080, help="port of the web pages (18080; 0: any free port, shown in the start line)")
+    ap.add_argument("--stat-port", type=port, default=18081, help="port of the statistics server (18081; 0: any free port)")
     ap.add_argument("--log", metavar="FILE", help="append statistics records to FILE instead of stdout")
     ap.add_argument("--verbose", action="store_true", help="log every request to stderr")
+    ap.add_argument("--stat-delay", metavar="SECONDS|never", type=answer_delay, default=0.0,
+                    help="answer each record this late, or never (the connection stays open "
+                         "until the client gives up); the record is logged at once (0)")
     args = ap.parse_args()
     verbose = args.verbose
 
@@ -875,7 +948,9 @@ def main():
             for s in servers:
                 s.server_close()
             return 1
-    servers[1].stat_log = StatLog(stream)
+    sink = StatSink(StatLog(stream), args.stat_delay)
+    for s in servers:
+        s.stat = sink
 
     # A plain flag: the handler runs in the main thread between bytecodes,
     # and taking a lock there (Event.set) can deadlock with the main thread's
@@ -892,12 +967,17 @@ def main():
                for s in servers]
     for t in threads:
         t.start()
-    sys.stderr.write("demo: web http://%s:%d/  statistics http://%s:%d/OrvynStat/OrvynLog.aspx  (%s)\n"
-                     % (BIND, args.web_port, BIND, args.stat_port,
-                        "checksums checked with openssl" if OPENSSL else "checksums not checked: no openssl"))
+    delay = args.stat_delay
+    answer = ("" if delay == 0 else ", answers never" if delay is None
+              else ", answers after %gs" % delay)
+    sys.stderr.write("demo: web http://%s:%d/  statistics http://%s:%d/OrvynStat/OrvynLog.aspx  (%s%s)\n"
+                     % (BIND, servers[0].server_address[1], BIND, servers[1].server_address[1],
+                        "checksums checked with openssl" if OPENSSL else "checksums not checked: no openssl",
+                        answer))
     sys.stderr.flush()
     while not stop:
         time.sleep(0.2)
+    sink.stopping.set()   # lets held answers go
     for s in servers:
         s.shutdown()
         s.server_close()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/windows/BenchSupport.h"
 #include "controls/BitmapSlider.h"
 #include "controls/xSkinButton.h"
 #include "core/SkinPaths.h"
@@ -17,27 +18,6 @@
 using controls_fixtures::WriteBmp;
 
 namespace {
-
-double NowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-void Drain()
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
 
 // Median of runs, each timing `repeat` calls.
 double MedianMs(int runs, int repeat, const std::function<void()>& work)

@@ -1,0 +1,80 @@
+// Switching skins on the real main window: ApplySkin with the next skin and
+// the repaint it causes, against one plain repaint of the same window, in
+// alternating runs. Runs from a folder with SKIN beside it (bench/run-all.sh
+// puts it in the installation-like folder); the browser is the platform's.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/OrvynMainApp.h"
+#include "bench/windows/BenchSupport.h"
+#include "core/Settings.h"
+#include "mainwnd/OrvynMainDlg.h"
+#include "res/resource.h"
+
+COrvynMainApp theApp;
+
+namespace {
+
+// The whole window and its children, painted now.
+void Repaint(HWND window)
+{
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::GdiFlush();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    const int runs = std::max(argc > 1 ? _wtoi(argv[1]) : 15, 3);
+    theApp.PrepareControlHosting();
+    COrvynMainDlg dialog;
+    theApp.m_pMainWnd = &dialog;
+    if (!dialog.Create(IDD_ORVYNMAIN_DIALOG)) {
+        std::fprintf(stderr, "bench_skin: no main window\n");
+        return 1;
+    }
+    dialog.ShowWindow(SW_SHOW);
+    Drain();
+
+    const wchar_t* skins[] = {L"TypeB", L"TypeC", L"TypeD", L"TypeE", L"TypeF", L"TypeG", L"TypeH", L"TypeA"};
+    size_t next = 0;
+    auto switchSkin = [&] {
+        WriteUserSetting(UserEnum_UserSetting::CurrentSkin, skins[next++ % 8]);
+        dialog.ApplySkin(false);
+        Repaint(dialog.m_hWnd);
+    };
+    auto plainRepaint = [&] { Repaint(dialog.m_hWnd); };
+
+    switchSkin();  // warm up both
+    plainRepaint();
+    std::vector<double> switching, repainting;
+    for (int run = 0; run < runs; ++run) {
+        double start = NowMs();
+        switchSkin();
+        switching.push_back(NowMs() - start);
+        Drain();
+        start = NowMs();
+        plainRepaint();
+        repainting.push_back(NowMs() - start);
+        Drain();
+    }
+    const double a = Median(switching), b = Median(repainting);
+    std::printf("Switching skins on the main window, median of %d alternating runs\n", runs);
+    std::printf("  %-44s %9.3f ms   %-18s %9.3f ms   ratio %7.2f\n", "ApplySkin and the repaint", a,
+                "a plain repaint", b, a / b);
+    WriteUserSetting(UserEnum_UserSetting::CurrentSkin, L"TypeA");
+    dialog.DestroyWindow();
+    theApp.m_pMainWnd = nullptr;
+    return 0;
+}

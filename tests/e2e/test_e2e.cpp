@@ -1,0 +1,347 @@
+// The whole program against the demo site: the real OrvynMain.exe, from a
+// folder laid out as an installation, talking to the real demo/serve through
+// its HTTP proxy (tests/e2e/with-demo.sh starts the demo on free ports and
+// names its log folder in E2E_DEMO_DIR). Every wait is bounded; every check
+// on the site is made while the program still runs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Deployment.h"
+#include "core/Settings.h"
+#include "res/resource.h"
+#include "statlib/AdapterAddress.h"
+#include "statlib/UsageRecord.h"
+#include "tests/support/TestSupport.h"
+
+using namespace testing_support;
+
+namespace {
+
+// The program's exit command: once it has a tray, closing only hides it.
+const WPARAM kExitCommand = 32777;
+const DWORD kWindowBoundMs = 30000;
+const DWORD kSiteBoundMs = 30000;
+const wchar_t kProgramKey[] = L"SOFTWARE\\Tindervale";
+
+std::string Narrow(const wchar_t* text)
+{
+    std::string out;
+    for (; *text; ++text)
+        out += static_cast<char>(*text < 0x80 ? *text : '?');
+    return out;
+}
+
+// A file of the demo's log folder (Unix path in E2E_DEMO_DIR, seen through Z:).
+CString DemoFile(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH] = {};
+    if (!::GetEnvironmentVariableW(L"E2E_DEMO_DIR", value, MAX_PATH))
+        return CString();
+    CString path = CString(L"Z:") + value + L"/" + name;
+    path.Replace(L'/', L'\\');
+    return path;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The demo's record lines ("... stat 127.0.0.1 MacAddr=... [checksum ok]") as
+// field maps, with the checksum verdict under "checksum".
+std::vector<std::map<std::string, std::string>> StatRecords()
+{
+    std::vector<std::map<std::string, std::string>> records;
+    for (const std::string& line : Lines(ReadTextFile(DemoFile(L"stat.log")))) {
+        std::map<std::string, std::string> fields;
+        std::istringstream words(line);
+        for (std::string word; words >> word;) {
+            size_t equals = word.find('=');
+            if (equals != std::string::npos && word.compare(0, 1, "[") != 0)
+                fields[word.substr(0, equals)] = word.substr(equals + 1);
+        }
+        size_t verdict = line.rfind('[');
+        if (verdict != std::string::npos)
+            fields["checksum"] = line.substr(verdict + 1, line.size() - verdict - 2);
+        records.push_back(fields);
+    }
+    return records;
+}
+
+void CopyTree(const CString& from, const CString& to)
+{
+    ::CreateDirectoryW(to, nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(from + L"\\*", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        CString name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CopyTree(from + L"\\" + name, to + L"\\" + name);
+        else
+            ::CopyFileW(from + L"\\" + name, to + L"\\" + name, FALSE);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+// The program as an installer lays it down, in a folder of its own.
+class CInstallation {
+public:
+    CInstallation()
+    {
+        const CString dist = DistFolder();
+        EXPECT_TRUE(CopyFileTo(dist + L"\\OrvynMain.exe", m_dir.File(L"OrvynMain.exe")));
+        EXPECT_TRUE(CopyFileTo(dist + L"\\OrvynStat.dll", m_dir.File(L"OrvynStat.dll")));
+        CopyTree(dist + L"\\SKIN", m_dir.File(L"SKIN"));
+        EXPECT_TRUE(FileExists(m_dir.File(L"SKIN\\Login\\body.bmp")));
+    }
+    CString File(const wchar_t* name) const { return m_dir.File(name); }
+
+private:
+    TempDir m_dir;
+};
+
+// One run of the installed program; ended (exit command, bounded) at the end.
+class CRunningProgram {
+public:
+    explicit CRunningProgram(const CInstallation& installation)
+        : m_process(StartProcess(L"\"" + installation.File(L"OrvynMain.exe") + L"\""))
+    {
+    }
+    ~CRunningProgram()
+    {
+        if (!m_process)
+            return;
+        if (IsRunning() && m_window) {
+            ::PostMessageW(m_window, WM_CLOSE, 0, 0);
+            if (::WaitForSingleObject(m_process, 3000) != WAIT_OBJECT_0)
+                ::PostMessageW(m_window, WM_COMMAND, kExitCommand, 0);
+        }
+        if (::WaitForSingleObject(m_process, m_window ? 20000 : 0) != WAIT_OBJECT_0) {
+            ::TerminateProcess(m_process, 1);
+            ::WaitForSingleObject(m_process, 5000);
+        }
+        ::CloseHandle(m_process);
+    }
+    CRunningProgram(const CRunningProgram&) = delete;
+    CRunningProgram& operator=(const CRunningProgram&) = delete;
+
+    bool IsRunning() const { return m_process && ::WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
+
+    // The exit command, as the tray menu gives it; true once the process has
+    // ended by itself within the bound.
+    bool ExitByCommand(DWORD boundMs)
+    {
+        if (!m_window || !::PostMessageW(m_window, WM_COMMAND, kExitCommand, 0))
+            return false;
+        return ::WaitForSingleObject(m_process, boundMs) == WAIT_OBJECT_0;
+    }
+
+    // The program's own main window, once visible.
+    HWND WaitForWindow()
+    {
+        PumpUntil([&] {
+            HWND window = ::FindWindowW(nullptr, kProgramCaption);
+            DWORD owner = 0;
+            if (window)
+                ::GetWindowThreadProcessId(window, &owner);
+            // The main window hosts the browser; a message box of the same
+            // caption (a missing picture, say) does not.
+            if (window && owner == ::GetProcessId(m_process) && ::IsWindowVisible(window)
+                && ::GetDlgItem(window, IDC_WEB_BROWSER))
+                m_window = window;
+            return m_window != nullptr || !IsRunning();
+        }, kWindowBoundMs);
+        return m_window;
+    }
+
+private:
+    HANDLE m_process;
+    HWND m_window = nullptr;
+};
+
+// The number of records with this action so far.
+size_t CountRecords(const char* action)
+{
+    size_t count = 0;
+    for (auto& record : StatRecords())
+        count += record["ActionFlag"] == action;
+    return count;
+}
+
+// Leaves no publisher values behind, before and after.
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(DemoFile(L"stat.log").IsEmpty()) << "run through tests/e2e/with-demo.sh";
+        ClearPublisherValues();
+    }
+    void TearDown() override { ClearPublisherValues(); }
+    static void ClearPublisherValues()
+    {
+        DeleteRegValue(HKEY_CURRENT_USER, kProgramKey, L"PGroup");
+        DeleteRegValue(HKEY_CURRENT_USER, kProgramKey, L"PFlag");
+    }
+};
+
+}  // namespace
+
+TEST_F(EndToEnd, TheInstalledProgramComesUpAndStaysUp)
+{
+    CInstallation installation;
+    CRunningProgram program(installation);
+    HWND window = program.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    // Still there a moment later: nothing on the way to the site took it down.
+    ::Sleep(2000);
+    EXPECT_TRUE(program.IsRunning());
+    EXPECT_TRUE(::IsWindowVisible(window));
+}
+
+TEST_F(EndToEnd, TheSiteReceivesTheBrowsersRequestForTheHomePage)
+{
+    const std::string request = "\"GET http://" + Narrow(ORVYN_HOST_CLIENT) + "/?Skin=TypeA HTTP/1.";
+    CInstallation installation;
+    CRunningProgram program(installation);
+    ASSERT_NE(program.WaitForWindow(), nullptr);
+    bool received = PumpUntil(
+        [&] { return ReadTextFile(DemoFile(L"requests.log")).find(request) != std::string::npos; }, kSiteBoundMs);
+    EXPECT_TRUE(received) << "no " << request;
+    EXPECT_TRUE(program.IsRunning());
+}
+
+// Needs the usage reports ("Start").
+TEST_F(EndToEnd, DISABLED_TheStartRecordArrivesCompleteAndCarriesStoredPublisherValues)
+{
+    struct Case {
+        const wchar_t* group;  // stored by the library's own export first; null: none
+        const wchar_t* flag;
+        const char* expectedGroup;
+        const char* expectedFlag;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "SYS_EMTPY", "SYS_EMTPY"},
+        {L"G1", L"F1", "G1", "F1"},
+    };
+    const std::string adapter = Narrow(GetAdapterAddress());
+    for (const Case& item : cases) {
+        CInstallation installation;
+        if (item.group) {
+            HMODULE library = ::LoadLibraryW(installation.File(L"OrvynStat.dll"));
+            ASSERT_NE(library, nullptr);
+            using SetRegistryKeyFn = int(__cdecl*)(const wchar_t*, const wchar_t*);
+            auto setKey = reinterpret_cast<SetRegistryKeyFn>(::GetProcAddress(library, "Dll_SetRegistryKey"));
+            ASSERT_NE(setKey, nullptr);
+            EXPECT_EQ(setKey(item.group, item.flag), 1);
+            ::FreeLibrary(library);
+        }
+        const size_t before = StatRecords().size();
+        CRunningProgram program(installation);
+        ASSERT_NE(program.WaitForWindow(), nullptr) << item.expectedGroup;
+        ASSERT_TRUE(PumpUntil([&] { return StatRecords().size() > before; }, kSiteBoundMs)) << item.expectedGroup;
+        EXPECT_TRUE(program.IsRunning());
+
+        std::map<std::string, std::string> record = StatRecords()[before];
+        EXPECT_EQ(record["ActionFlag"], "Start");
+        EXPECT_EQ(record["checksum"], "checksum ok") << "the demo checks it with openssl";
+        EXPECT_FALSE(adapter.empty());
+        EXPECT_EQ(record["MacAddr"], adapter);
+        EXPECT_TRUE(std::regex_match(record["FireDateTime"], std::regex("[0-9]{4}-[1-9][0-9]?-[1-9][0-9]?")))
+            << record["FireDateTime"];
+        EXPECT_EQ(record["PublisherGroup"], item.expectedGroup);
+        EXPECT_EQ(record["PublisherFlag"], item.expectedFlag);
+        EXPECT_EQ(record["LoginID"], "\"\"");  // empty, shown quoted
+    }
+}
+
+// Needs the usage reports ("Exit").
+TEST_F(EndToEnd, DISABLED_TheExitCommandEndsTheProgramWithAnExitRecordAndStoresItsPosition)
+{
+    CInstallation installation;
+    const size_t startsBefore = CountRecords("Start");
+    const size_t exitsBefore = CountRecords("Exit");
+    CRunningProgram program(installation);
+    HWND window = program.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    // After the start has been reported, so the records come in their order.
+    ASSERT_TRUE(PumpUntil([&] { return CountRecords("Start") > startsBefore; }, kSiteBoundMs));
+    ::SetWindowPos(window, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    ASSERT_TRUE(program.ExitByCommand(kSiteBoundMs));
+    EXPECT_EQ(CountRecords("Exit"), exitsBefore + 1);
+    for (auto& record : StatRecords()) {
+        if (record["ActionFlag"] == "Exit") {
+            EXPECT_EQ(record["checksum"], "checksum ok");
+        }
+    }
+    const CString ini = installation.File(L"OrvynMain.ini");
+    EXPECT_EQ(::GetPrivateProfileIntW(L"UserSetting", L"StartUpPositionX", -1, ini), 123);
+    EXPECT_EQ(::GetPrivateProfileIntW(L"UserSetting", L"StartUpPositionY", -1, ini), 77);
+}
+
+TEST_F(EndToEnd, AStoredPositionOffEveryScreenGivesACentredWindow)
+{
+    struct Case {
+        const char* stored;  // the settings file's position lines
+        bool centred;        // else placed at 200, 150
+    };
+    const Case cases[] = {
+        {"StartUpPositionX=200\r\nStartUpPositionY=150\r\n", false},
+        {"StartUpPositionX=30000\r\nStartUpPositionY=30000\r\n", true},
+        {"StartUpPositionX=-3000\r\nStartUpPositionY=150\r\n", true},
+        {"StartUpPositionX=200\r\nStartUpPositionY=-3000\r\n", true},
+    };
+    for (const Case& item : cases) {
+        CInstallation installation;
+        ASSERT_TRUE(WriteTextFile(installation.File(L"OrvynMain.ini"), std::string("[UserSetting]\r\n") + item.stored));
+        CRunningProgram program(installation);
+        HWND window = program.WaitForWindow();
+        ASSERT_NE(window, nullptr) << item.stored;
+        RECT rect{};
+        ::GetWindowRect(window, &rect);
+        if (item.centred) {
+            // Centred across the screen, give or take the rounding of a half,
+            // and wholly on it. (Down the screen it was centred at its full
+            // height, before the quick-link panel folded away.)
+            EXPECT_LE(std::abs((rect.left + rect.right) - ::GetSystemMetrics(SM_CXSCREEN)), 2) << item.stored;
+            EXPECT_GE(rect.top, 0) << item.stored;
+            EXPECT_LE(rect.bottom, ::GetSystemMetrics(SM_CYSCREEN)) << item.stored;
+        } else {
+            EXPECT_EQ(rect.left, 200) << item.stored;
+            EXPECT_EQ(rect.top, 150) << item.stored;
+        }
+    }
+}
+
+// Run against a statistics server that takes records and never answers
+// (ctest e2e_silent_statistics). Needs the usage reports on their worker thread.
+TEST_F(EndToEnd, DISABLED_WithAServerThatNeverAnswersTheWindowStaysResponsiveAndExitEnds)
+{
+    CInstallation installation;
+    const size_t startsBefore = CountRecords("Start");
+    CRunningProgram program(installation);
+    HWND window = program.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    // The server holds the Start record unanswered; the window still answers.
+    ASSERT_TRUE(PumpUntil([&] { return CountRecords("Start") > startsBefore; }, kSiteBoundMs));
+    DWORD_PTR result = 0;
+    EXPECT_NE(::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result), 0);
+    EXPECT_TRUE(::IsWindowVisible(window));
+    // Exit waits for the reports at most the library's bound for each of them
+    // (connect, send, answer), and then ends.
+    EXPECT_TRUE(program.ExitByCommand(4 * 3 * kUsageRequestTimeoutMs));
+}
