@@ -225,7 +225,7 @@ TEST_F(EndToEnd, TheSiteReceivesTheBrowsersRequestForTheHomePage)
 }
 
 // Needs the usage reports ("Start").
-TEST_F(EndToEnd, DISABLED_TheStartRecordArrivesCompleteAndCarriesStoredPublisherValues)
+TEST_F(EndToEnd, TheStartRecordArrivesCompleteAndCarriesStoredPublisherValues)
 {
     struct Case {
         const wchar_t* group;  // stored by the library's own export first; null: none
@@ -269,7 +269,7 @@ TEST_F(EndToEnd, DISABLED_TheStartRecordArrivesCompleteAndCarriesStoredPublisher
 }
 
 // Needs the usage reports ("Exit").
-TEST_F(EndToEnd, DISABLED_TheExitCommandEndsTheProgramWithAnExitRecordAndStoresItsPosition)
+TEST_F(EndToEnd, TheExitCommandEndsTheProgramWithAnExitRecordAndStoresItsPosition)
 {
     CInstallation installation;
     const size_t startsBefore = CountRecords("Start");
@@ -329,7 +329,7 @@ TEST_F(EndToEnd, AStoredPositionOffEveryScreenGivesACentredWindow)
 
 // Run against a statistics server that takes records and never answers
 // (ctest e2e_silent_statistics). Needs the usage reports on their worker thread.
-TEST_F(EndToEnd, DISABLED_WithAServerThatNeverAnswersTheWindowStaysResponsiveAndExitEnds)
+TEST_F(EndToEnd, WithAServerThatNeverAnswersTheWindowStaysResponsiveAndExitEnds)
 {
     CInstallation installation;
     const size_t startsBefore = CountRecords("Start");
