@@ -290,10 +290,35 @@ void COrvynMainDlg::OnTimer(UINT_PTR id)
     Default();
 }
 
+namespace {
+
+// The corner the window comes back to. A minimised window sits far off the
+// screen, and storing that would lose the user's place at the next start.
+POINT RestoredCorner(HWND window)
+{
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (!::IsIconic(window) || !::GetWindowPlacement(window, &placement))
+        return POINT{rect.left, rect.top};
+    // The restored rectangle counts from its monitor's work area.
+    POINT corner{placement.rcNormalPosition.left, placement.rcNormalPosition.top};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (::GetMonitorInfoW(::MonitorFromRect(&placement.rcNormalPosition, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        corner.x += monitor.rcWork.left - monitor.rcMonitor.left;
+        corner.y += monitor.rcWork.top - monitor.rcMonitor.top;
+    }
+    return corner;
+}
+
+}  // namespace
+
 void COrvynMainDlg::OnDestroy()
 {
-    const RECT rect = GetWindowRect();
-    WriteStartUpPosition(rect.left, rect.top);
+    const POINT corner = RestoredCorner(m_hWnd);
+    WriteStartUpPosition(corner.x, corner.y);
     Default();
     if (m_bTrayIconAdded)
         RemoveTrayIcon();

@@ -200,3 +200,15 @@ TEST_F(TrayTest, DestroyingTheWindowSavesItsCornerAndRemovesTheIcon)
     ASSERT_TRUE(probe.Seen());
     EXPECT_FALSE(probe.IconLeft());
 }
+
+TEST_F(TrayTest, AMinimisedWindowSavesTheCornerItComesBackTo)
+{
+    // Minimised, the window sits off the screen: storing that would centre the next start.
+    OpenWindow();
+    dlg.SetWindowPos(nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(::IsIconic(dlg.m_hWnd));
+    dlg.DestroyWindow();
+    EXPECT_EQ(ReadSetting(L"StartUpPositionX"), CString(L"123"));
+    EXPECT_EQ(ReadSetting(L"StartUpPositionY"), CString(L"77"));
+}
