@@ -105,7 +105,7 @@ public:
     void ExitProgram();
 
     // --- Usage reports (UsageReporter.cpp) ---
-    // The statistics library's result, or 0 when nothing was sent.
+    // 1 when the report went to the worker, 0 when it was dropped (no network).
     int ReportUsage(const CString& action);
     // Reads "PGroup" and "PFlag" again while either cached value is empty.
     void LoadPublisherValues();
@@ -157,8 +157,6 @@ protected:
     void OnTimer(UINT_PTR id);
     void OnDestroy();
     void OnLButtonDown(UINT flags, POINT point);
-    void OnLButtonUp(UINT flags, POINT point);
-    void OnMouseMove(UINT flags, POINT point);
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnBtnClose();
     void OnBtnMinimize();
