@@ -345,3 +345,32 @@ TEST_F(EndToEnd, WithAServerThatNeverAnswersTheWindowStaysResponsiveAndExitEnds)
     // (connect, send, answer), and then ends.
     EXPECT_TRUE(program.ExitByCommand(4 * 3 * kUsageRequestTimeoutMs));
 }
+
+// Run with every connection refused at once, pages and records alike (ctest
+// e2e_statistics_stopped). Nothing can arrive, so nothing may be waited for.
+TEST_F(EndToEnd, WithTheStatisticsServerUnreachableTheProgramStartsAndExitEnds)
+{
+    wchar_t refused[4] = {};
+    ASSERT_NE(::GetEnvironmentVariableW(L"E2E_PROXY_REFUSED", refused, 4), 0u)
+        << "run through tests/e2e/with-demo.sh --proxy-refused";
+    CInstallation installation;
+    CRunningProgram program(installation);
+    HWND window = program.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    // Still there, and answering, a moment later: the failed page and report took nothing down.
+    ::Sleep(2000);
+    ASSERT_TRUE(program.IsRunning());
+    EXPECT_TRUE(::IsWindowVisible(window));
+    DWORD_PTR result = 0;
+    EXPECT_NE(::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result), 0);
+    ::SetWindowPos(window, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    // A refused report costs no wait: the exit ends well inside one request's bound.
+    ASSERT_TRUE(program.ExitByCommand(kUsageRequestTimeoutMs));
+    const CString ini = installation.File(L"OrvynMain.ini");
+    EXPECT_EQ(::GetPrivateProfileIntW(L"UserSetting", L"StartUpPositionX", -1, ini), 123);
+    EXPECT_EQ(::GetPrivateProfileIntW(L"UserSetting", L"StartUpPositionY", -1, ini), 77);
+    // Nothing got through to the demo behind the refusing proxy.
+    EXPECT_TRUE(StatRecords().empty());
+    EXPECT_EQ(ReadTextFile(DemoFile(L"requests.log")).find("GET http://"), std::string::npos);
+}
