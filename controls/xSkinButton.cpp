@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "core/SkinPaths.h"
@@ -188,18 +189,25 @@ void CxSkinButton::SetSkin(const CString& normal, const CString& down, const CSt
                            short border, short focusMargin)
 {
     ReleaseBitmaps();
-    if (!normal.IsEmpty())
-        LoadBitmapFile(m_bmpNormal, normal);
-    if (!down.IsEmpty())
-        LoadBitmapFile(m_bmpDown, down);
-    if (!over.IsEmpty())
-        LoadBitmapFile(m_bmpOver, over);
-    if (!focus.IsEmpty())
-        LoadBitmapFile(m_bmpFocus, focus);
-    if (!disabled.IsEmpty())
-        LoadBitmapFile(m_bmpDisabled, disabled);
-    else if (!normal.IsEmpty())
-        LoadBitmapFile(m_bmpDisabled, normal);
+    // Skins often name one file for several states: each file is read once,
+    // and a state that repeats a path gets its own copy of that picture.
+    struct State {
+        CBitmap& bitmap;
+        const CString& path;
+    };
+    const State states[] = {{m_bmpNormal, normal}, {m_bmpDown, down}, {m_bmpOver, over}, {m_bmpFocus, focus},
+                            {m_bmpDisabled, disabled.IsEmpty() ? normal : disabled}};
+    for (size_t i = 0; i < std::size(states); ++i) {
+        const State& state = states[i];
+        if (state.path.IsEmpty())
+            continue;
+        const State* first =
+            std::find_if(states, states + i, [&](const State& earlier) { return earlier.path == state.path; });
+        if (first == states + i)
+            LoadBitmapFile(state.bitmap, state.path);
+        else if (!first->bitmap.IsNull())
+            state.bitmap.Attach(static_cast<HBITMAP>(::CopyImage(first->bitmap, IMAGE_BITMAP, 0, 0, 0)));
+    }
 
     m_nDrawMode = std::max<short>(DrawNormal, std::min<short>(DrawTile, drawMode));
     m_nBorder = border;

@@ -14,13 +14,22 @@ CString SkinRoot() { return GetProgramFolder() + L"\\SKIN" + L"\\"; }
 
 }  // namespace
 
-CString GetSkinBitmapPath(const CString& name, bool over, bool defaultSkin)
+CString GetSkinName(bool defaultSkin)
+{
+    return defaultSkin ? CString(L"TypeA") : ReadUserSetting(UserEnum_UserSetting::CurrentSkin);
+}
+
+CString GetSkinBitmapPathIn(const CString& skin, const CString& name, bool over)
 {
     CString file = StripPrefix(name, L"UserEnum_SkinButton::");
     if (over)
         file += L"_o";
-    CString skin = defaultSkin ? CString(L"TypeA") : ReadUserSetting(UserEnum_UserSetting::CurrentSkin);
     return SkinRoot() + skin + L"\\" + file + L".bmp";
+}
+
+CString GetSkinBitmapPath(const CString& name, bool over, bool defaultSkin)
+{
+    return GetSkinBitmapPathIn(GetSkinName(defaultSkin), name, over);
 }
 
 CString GetLoginBodyPath() { return SkinRoot() + L"Login\\body.bmp"; }

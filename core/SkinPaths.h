@@ -9,6 +9,10 @@
 
 // Main-window picture: the "TypeA" skin when defaultSkin, else "CurrentSkin".
 CString GetSkinBitmapPath(const CString& name, bool over, bool defaultSkin);
+// The skin GetSkinBitmapPath takes, and a picture of a given skin: a caller
+// that needs many pictures reads the setting once.
+CString GetSkinName(bool defaultSkin);
+CString GetSkinBitmapPathIn(const CString& skin, const CString& name, bool over);
 // The logged-out background.
 CString GetLoginBodyPath();
 // Settings-dialog picture (the same for every skin).

@@ -163,11 +163,11 @@ void COrvynMainDlg::PlaceAtStartUpPosition()
     SetWindowPos(nullptr, stored.x, stored.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
-void COrvynMainDlg::SkinTitleButton(CxSkinButton& button, const wchar_t* picture, bool loggedOutLook,
+void COrvynMainDlg::SkinTitleButton(CxSkinButton& button, const wchar_t* picture, const CString& skin,
                                     const wchar_t* toolTip)
 {
-    CString normal = GetSkinBitmapPath(picture, false, loggedOutLook);
-    CString over = GetSkinBitmapPath(picture, true, loggedOutLook);
+    CString normal = GetSkinBitmapPathIn(skin, picture, false);
+    CString over = GetSkinBitmapPathIn(skin, picture, true);
     button.SetSkin(normal, normal, over, normal, normal, L"", 0, 0, 0);
     if (toolTip)
         button.SetToolTipText(toolTip);
@@ -177,43 +177,50 @@ void COrvynMainDlg::ApplySkin(bool loggedOutLook)
 {
     const wchar_t channel[] = L"UserEnum_SkinButton::Img_Clearb";
     const wchar_t thumb[] = L"UserEnum_SkinButton::Img_Bar";
-    m_sliderOpacity.LoadChannelImages(GetSkinBitmapPath(channel, true, loggedOutLook),
-                                      GetSkinBitmapPath(channel, false, loggedOutLook), false, 0xFF000000, 0, 0);
-    CString thumbPicture = GetSkinBitmapPath(thumb, false, loggedOutLook);
+    const CString skin = GetSkinName(loggedOutLook);
+    m_sliderOpacity.LoadChannelImages(GetSkinBitmapPathIn(skin, channel, true),
+                                      GetSkinBitmapPathIn(skin, channel, false), false, 0xFF000000, 0, 0);
+    CString thumbPicture = GetSkinBitmapPathIn(skin, thumb, false);
     m_sliderOpacity.LoadThumbImages(thumbPicture, thumbPicture, false, 0xFF000000, 0, 0);
     m_sliderOpacity.ShowFocusRectangle(false, false);
     m_sliderOpacity.SetLimits(30, 255, false);
     m_sliderOpacity.SetPosition(ParseDecimal(ReadUserSetting(UserEnum_UserSetting::Opacity)));
 
-    SkinTitleButton(m_btnClose, L"UserEnum_SkinButton::Ico_Close", loggedOutLook, L"닫기");
-    SkinTitleButton(m_btnMinimize, L"UserEnum_SkinButton::Ico_Down", loggedOutLook, L"최소화");
-    SkinTitleButton(m_btnMenu, L"UserEnum_SkinButton::Ico_Set", loggedOutLook, L"메뉴");
-    SkinTitleButton(m_btnQuick, L"UserEnum_SkinButton::Btn_Quick", loggedOutLook, L"퀵링크 설정");
-
-    LoadQuickLinkButtons();
+    SkinTitleButton(m_btnClose, L"UserEnum_SkinButton::Ico_Close", skin, L"닫기");
+    SkinTitleButton(m_btnMinimize, L"UserEnum_SkinButton::Ico_Down", skin, L"최소화");
+    SkinTitleButton(m_btnMenu, L"UserEnum_SkinButton::Ico_Set", skin, L"메뉴");
+    SkinTitleButton(m_btnQuick, L"UserEnum_SkinButton::Btn_Quick", skin, L"퀵링크 설정");
 
     CStringArray shown, hidden;
     ReadQuickLinks(shown, hidden);
+    LoadQuickLinkButtons(shown);
+
     for (int i = 0; i < kPanelIcons; ++i) {
-        SkinTitleButton(m_btnPanelIcon[i], kPanelIconSpecs[i].picture, loggedOutLook, nullptr);
+        SkinTitleButton(m_btnPanelIcon[i], kPanelIconSpecs[i].picture, skin, nullptr);
         m_btnPanelIcon[i].Tag = kPanelIconSpecs[i].displayName;
         UpdatePanelIconCheck(m_btnPanelIcon[i], shown);
     }
 
-    SkinAllStates(m_btnQuickClose, GetSkinBitmapPath(L"UserEnum_SkinButton::Btn_Quick_X", false, loggedOutLook));
-    SkinAllStates(m_btnQuickDone, GetSkinBitmapPath(L"UserEnum_SkinButton::Btn_Quick_D", false, loggedOutLook));
+    SkinAllStates(m_btnQuickClose, GetSkinBitmapPathIn(skin, L"UserEnum_SkinButton::Btn_Quick_X", false));
+    SkinAllStates(m_btnQuickDone, GetSkinBitmapPathIn(skin, L"UserEnum_SkinButton::Btn_Quick_D", false));
 }
 
 void COrvynMainDlg::LoadQuickLinkButtons()
 {
     CStringArray shown, hidden;
     ReadQuickLinks(shown, hidden);
+    LoadQuickLinkButtons(shown);
+}
+
+void COrvynMainDlg::LoadQuickLinkButtons(const CStringArray& shown)
+{
+    // The bar always wears the stored skin's hover pictures.
+    const CString skin = GetSkinName(false);
     // A hand-edited list may hold more links than the bar has buttons.
     size_t count = std::min<size_t>(shown.size(), kQuickLinkButtons);
     for (size_t i = 0; i < count; ++i) {
         CxSkinButton& button = m_btnQuickLink[i];
-        // The bar always wears the stored skin's hover picture.
-        SkinAllStates(button, GetSkinBitmapPath(shown[i], true, false));
+        SkinAllStates(button, GetSkinBitmapPathIn(skin, shown[i], true));
         CString name, address;
         GetLinkByKey(shown[i], name, address);
         button.SetToolTipText(name);

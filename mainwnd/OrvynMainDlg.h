@@ -137,8 +137,8 @@ protected:
     void PlaceAtStartUpPosition();
     // The face picture for the current login state.
     CString GetBackgroundPath() const;
-    void SkinTitleButton(CxSkinButton& button, const wchar_t* picture, bool loggedOutLook,
-                         const wchar_t* toolTip);
+    void SkinTitleButton(CxSkinButton& button, const wchar_t* picture, const CString& skin, const wchar_t* toolTip);
+    void LoadQuickLinkButtons(const CStringArray& shown);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     LRESULT OnMainExitRequest(WPARAM, LPARAM);

@@ -352,6 +352,50 @@ TEST_F(SkinButtonTest, MaskBeforeTheWindowExistsKeepsNoRegion)
     EXPECT_EQ(button.GetClipRegion(), nullptr);
 }
 
+// Skins name one file for several states; each state still shows its own
+// file's picture, and owns it: the next skin frees every one of them.
+TEST_F(SkinButtonTest, StatesNamingTheSameFileEachShowIt)
+{
+    struct Case {
+        const wchar_t* normal;
+        const wchar_t* down;
+        const wchar_t* over;
+        const wchar_t* disabled;
+        COLORREF normalFace, downFace, overFace, disabledFace;
+    } cases[] = {
+        {L"over.bmp", L"over.bmp", L"over.bmp", L"over.bmp", kOver, kOver, kOver, kOver},
+        {L"normal.bmp", L"down.bmp", L"normal.bmp", L"down.bmp", kNormal, kDown, kNormal, kDown},
+        {L"normal.bmp", L"down.bmp", L"down.bmp", L"", kNormal, kDown, kDown, kNormal},
+    };
+    UINT id = 950;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.normal << "|" << c.down << "|" << c.over << "|" << c.disabled);
+        auto button = MakeButton(BS_PUSHBUTTON, id++);
+        CString disabled = *c.disabled ? Picture(c.disabled) : CString();
+        button->SetSkin(Picture(c.normal), Picture(c.down), Picture(c.over), disabled, Picture(c.normal), CString(),
+                        0, 0, 0);
+        HBITMAP normalBitmap = button->GetNormalBitmap();
+        HBITMAP disabledBitmap = button->GetDisabledBitmap();
+        ASSERT_NE(normalBitmap, nullptr);
+        EXPECT_NE(disabledBitmap, normalBitmap);
+        EXPECT_EQ(Face(button->m_hWnd), c.normalFace);
+        // The pushed look needs the pointer over the button.
+        PutCursorOn(button->m_hWnd, 6, 6);
+        button->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
+        EXPECT_EQ(Face(button->m_hWnd), c.overFace);
+        button->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 6));
+        EXPECT_EQ(Face(button->m_hWnd), c.downFace);
+        button->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(200, 200));
+        ::SetCursorPos(5, 5);
+        button->EnableWindow(FALSE);
+        EXPECT_EQ(Face(button->m_hWnd), c.disabledFace);
+
+        button->SetSkin(CString(), CString(), CString(), CString(), CString(), CString(), 0, 0, 0);
+        EXPECT_EQ(::GetObjectType(normalBitmap), 0u);
+        EXPECT_EQ(::GetObjectType(disabledBitmap), 0u);
+    }
+}
+
 TEST_F(SkinButtonTest, OverPictureShowsAfterAMoveUntilTheButtonGoesDown)
 {
     auto button = MakeButton(BS_PUSHBUTTON, 900);
