@@ -261,17 +261,10 @@ void COrvynMainDlg::OnSysCommand(UINT id, LPARAM)
     Default();
 }
 
-// The top band acts as the caption of the borderless window. Its cursor is
-// set here, not on the dialog class that every dialog of the process shares.
+// The top band acts as the caption of the borderless window.
 BOOL COrvynMainDlg::OnSetCursor(HWND window, UINT hitTest, UINT)
 {
-    if (window != m_hWnd || hitTest != HTCLIENT)
-        return static_cast<BOOL>(Default());
-    POINT point{};
-    ::GetCursorPos(&point);
-    ::ScreenToClient(m_hWnd, &point);
-    ::SetCursor(::LoadCursorW(nullptr, point.y < kCaptionBand ? IDC_SIZEALL : IDC_ARROW));
-    return TRUE;
+    return AfxSetCaptionBandCursor(m_hWnd, window, hitTest, kCaptionBand) ? TRUE : static_cast<BOOL>(Default());
 }
 
 void COrvynMainDlg::OnLButtonDown(UINT, POINT point)

@@ -179,15 +179,7 @@ void CSettingDlg::OnLButtonDown(UINT, POINT point)
 
 BOOL CSettingDlg::OnSetCursor(HWND window, UINT hitTest, UINT)
 {
-    // Only the dialog's own face: a control under the pointer keeps its cursor.
-    // Set here, not on the dialog class, which every dialog of the program shares.
-    if (window != m_hWnd || hitTest != HTCLIENT)
-        return static_cast<BOOL>(Default());
-    POINT point{};
-    ::GetCursorPos(&point);
-    ::ScreenToClient(m_hWnd, &point);
-    ::SetCursor(::LoadCursorW(nullptr, point.y < kTitleBandHeight ? IDC_SIZEALL : IDC_ARROW));
-    return TRUE;
+    return AfxSetCaptionBandCursor(m_hWnd, window, hitTest, kTitleBandHeight) ? TRUE : static_cast<BOOL>(Default());
 }
 
 void CSettingDlg::OnTabGeneral() { ShowPage(PageGeneral); }
