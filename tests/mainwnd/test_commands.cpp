@@ -34,31 +34,11 @@ CString LastNavigation(const CFakeWebBrowser* fake)
     return url;
 }
 
-// A bitmap's pixels as 32-bit values, top row first.
-std::vector<DWORD> Pixels(HBITMAP bitmap)
-{
-    BITMAP info{};
-    if (!bitmap || !::GetObjectW(bitmap, sizeof(info), &info))
-        return {};
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof(format.bmiHeader);
-    format.bmiHeader.biWidth = info.bmWidth;
-    format.bmiHeader.biHeight = -info.bmHeight;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    std::vector<DWORD> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight);
-    HDC screen = ::GetDC(nullptr);
-    ::GetDIBits(screen, bitmap, 0, info.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
 std::vector<DWORD> FilePixels(const CString& path)
 {
     HBITMAP bitmap = static_cast<HBITMAP>(
         ::LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-    std::vector<DWORD> pixels = Pixels(bitmap);
+    std::vector<DWORD> pixels = testing_support::BitmapPixels(bitmap);
     if (bitmap)
         ::DeleteObject(bitmap);
     return pixels;
@@ -157,7 +137,7 @@ TEST_F(CommandsTest, SettingsChangedReappliesTopMostOpacityWithItsFloorAndNaviga
     const std::vector<DWORD> storedSkin =
         FilePixels(GetProgramFolder() + L"\\SKIN\\TypeC\\Ico_Close.bmp");
     ASSERT_FALSE(storedSkin.empty());
-    EXPECT_NE(Pixels(dlg.m_btnClose.GetNormalBitmap()), storedSkin);
+    EXPECT_NE(testing_support::BitmapPixels(dlg.m_btnClose.GetNormalBitmap()), storedSkin);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "opacity " << (c.opacity ? "set" : "missing") << ", alpha " << c.alpha);
         WriteSetting(L"Opacity", c.opacity);
@@ -166,7 +146,7 @@ TEST_F(CommandsTest, SettingsChangedReappliesTopMostOpacityWithItsFloorAndNaviga
         EXPECT_EQ(WindowAlpha(dlg.m_hWnd), c.alpha);
         EXPECT_EQ(IsTopMost(dlg.m_hWnd), CString(c.topMost) == L"1");
         EXPECT_EQ(LastNavigation(m_fakes->Last()), DoGetAppInfo(UserEnum_AppInfo::Signup) + L"TypeC");
-        EXPECT_EQ(Pixels(dlg.m_btnClose.GetNormalBitmap()), storedSkin);
+        EXPECT_EQ(testing_support::BitmapPixels(dlg.m_btnClose.GetNormalBitmap()), storedSkin);
     }
 }
 

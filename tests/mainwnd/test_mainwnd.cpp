@@ -47,27 +47,6 @@ CString SkinFile(const wchar_t* skin, const wchar_t* name)
     return GetProgramFolder() + L"\\SKIN\\" + skin + L"\\" + name + L".bmp";
 }
 
-// The pixels of a bitmap, as 32-bit rows.
-std::vector<DWORD> Pixels(HBITMAP bitmap, SIZE& size)
-{
-    BITMAP info{};
-    if (!bitmap || !::GetObjectW(bitmap, sizeof(info), &info))
-        return {};
-    size = SIZE{info.bmWidth, info.bmHeight};
-    BITMAPINFO header{};
-    header.bmiHeader.biSize = sizeof(header.bmiHeader);
-    header.bmiHeader.biWidth = info.bmWidth;
-    header.bmiHeader.biHeight = -info.bmHeight;
-    header.bmiHeader.biPlanes = 1;
-    header.bmiHeader.biBitCount = 32;
-    header.bmiHeader.biCompression = BI_RGB;
-    std::vector<DWORD> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight);
-    HDC screen = ::GetDC(nullptr);
-    ::GetDIBits(screen, bitmap, 0, info.bmHeight, pixels.data(), &header, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
 // True when a button's picture is the one in the file.
 bool ShowsPicture(const CBitmap& bitmap, const CString& path)
 {
@@ -75,8 +54,8 @@ bool ShowsPicture(const CBitmap& bitmap, const CString& path)
     if (!LoadBitmapFile(file, path))
         return false;
     SIZE a{}, b{};
-    std::vector<DWORD> shown = Pixels(bitmap, a);
-    std::vector<DWORD> expected = Pixels(file, b);
+    std::vector<DWORD> shown = testing_support::BitmapPixels(bitmap, &a);
+    std::vector<DWORD> expected = testing_support::BitmapPixels(file, &b);
     return !shown.empty() && a.cx == b.cx && a.cy == b.cy && shown == expected;
 }
 

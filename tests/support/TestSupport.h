@@ -56,6 +56,10 @@ private:
     CString m_previous;
 };
 
+// A bitmap's pixels as 32-bit values, top row first; empty for no bitmap.
+// The size, when asked for, is the bitmap's.
+std::vector<DWORD> BitmapPixels(HBITMAP bitmap, SIZE* size = nullptr);
+
 bool FileExists(const CString& path);
 bool WriteTextFile(const CString& path, const std::string& bytes);
 std::string ReadTextFile(const CString& path);
