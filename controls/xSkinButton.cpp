@@ -75,6 +75,35 @@ private:
     bool m_bFailed = false;
 };
 
+// A copy of a picture in the same device-dependent format, made without a
+// device context: CopyImage goes through the screen's context on every call,
+// which costs about half a millisecond under Wine, three times per button.
+HBITMAP DuplicateBitmap(HBITMAP source)
+{
+    BITMAP info{};
+    if (!::GetObjectW(source, sizeof info, &info) || info.bmWidthBytes <= 0 || info.bmHeight <= 0)
+        return nullptr;
+    const LONG bytes = info.bmWidthBytes * info.bmHeight;
+    std::vector<BYTE> bits(static_cast<size_t>(bytes));
+    if (::GetBitmapBits(source, bytes, bits.data()) != bytes)
+        return nullptr;
+    CBitmap copy;
+    copy.Attach(::CreateBitmap(info.bmWidth, info.bmHeight, info.bmPlanes, info.bmBitsPixel, bits.data()));
+    return copy.Detach();
+}
+
+// The button as the one tool of its tooltip, the whole window its area.
+TOOLINFOW ButtonTool(HWND button, const CString& text)
+{
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = button;
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.lpszText = const_cast<wchar_t*>(text.GetString());
+    return tool;
+}
+
 }  // namespace
 
 HRGN CreateRegionFromMask(HBITMAP mask, COLORREF transparent)
@@ -206,7 +235,7 @@ void CxSkinButton::SetSkin(const CString& normal, const CString& down, const CSt
         if (first == states + i)
             LoadBitmapFile(state.bitmap, state.path);
         else if (!first->bitmap.IsNull())
-            state.bitmap.Attach(static_cast<HBITMAP>(::CopyImage(first->bitmap, IMAGE_BITMAP, 0, 0, 0)));
+            state.bitmap.Attach(DuplicateBitmap(first->bitmap));
     }
 
     m_nDrawMode = std::max<short>(DrawNormal, std::min<short>(DrawTile, drawMode));
@@ -240,23 +269,32 @@ void CxSkinButton::SetSkin(const CString& normal, const CString& down, const CSt
 
 void CxSkinButton::SetToolTipText(const CString& text)
 {
-    TOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.uFlags = TTF_IDISHWND;
-    tool.hwnd = m_hWnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
-    tool.lpszText = const_cast<wchar_t*>(text.GetString());
+    m_strToolTip = text;
+    m_bToolTipWanted = true;
     if (m_toolTip.m_hWnd) {
+        TOOLINFOW tool = ButtonTool(m_hWnd, m_strToolTip);
         ::SendMessageW(m_toolTip.m_hWnd, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-        return;
     }
+}
+
+// The tooltip window is made when the mouse first comes over the button, not
+// when its text is set: a top-level window costs about ten milliseconds to
+// create under Wine, and a skinned window sets the texts of all its buttons
+// before it is first shown.
+void CxSkinButton::CreateToolTipIfWanted()
+{
+    if (m_toolTip.m_hWnd || !m_bToolTipWanted)
+        return;
     INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&classes);
     m_toolTip.m_hWnd = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
                                          ::GetModuleHandleW(nullptr), nullptr);
-    if (!m_toolTip.m_hWnd)
+    if (!m_toolTip.m_hWnd) {
+        m_bToolTipWanted = false;  // not tried again on every move
         return;
+    }
+    TOOLINFOW tool = ButtonTool(m_hWnd, m_strToolTip);
     ::SendMessageW(m_toolTip.m_hWnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     ::SendMessageW(m_toolTip.m_hWnd, TTM_ACTIVATE, TRUE, 0);
 }
@@ -421,6 +459,7 @@ BOOL CxSkinButton::OnSetCursor(HWND window, UINT hitTest, UINT)
 
 LRESULT CxSkinButton::OnMouseMove(WPARAM wParam, LPARAM lParam)
 {
+    CreateToolTipIfWanted();
     RelayToToolTip(WM_MOUSEMOVE, wParam, lParam);
     if (m_bPressed && ::GetCapture() == m_hWnd) {
         const bool over = IsPointOverSelf(lParam);

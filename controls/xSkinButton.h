@@ -45,6 +45,8 @@ public:
     void SetSkin(const CString& normal, const CString& down, const CString& over, const CString& disabled,
                  const CString& focus, const CString& mask, short drawMode = DrawNormal, short border = 0,
                  short focusMargin = 0);
+    // The tooltip window itself is made when the mouse first moves over the
+    // button; until then the text is only kept.
     void SetToolTipText(const CString& text);
 
     void DrawItem(DRAWITEMSTRUCT* item) override;
@@ -85,6 +87,7 @@ protected:
 
 private:
     void DrawBitmap(HDC dc, const CBitmap& bitmap, const RECT& rect) const;
+    void CreateToolTipIfWanted();
     void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) const;
     bool IsPointOverSelf(LPARAM clientPoint) const;
     void ReleaseBitmaps();
@@ -94,6 +97,8 @@ private:
     bool m_bHovering = false;      // leave tracking is active
     bool m_bPressed = false;       // left button went down here and has not come up
     CSkinToolTip m_toolTip;
+    CString m_strToolTip;
+    bool m_bToolTipWanted = false;  // SetToolTipText was called
     CBitmap m_bmpNormal;
     CBitmap m_bmpDown;
     CBitmap m_bmpDisabled;

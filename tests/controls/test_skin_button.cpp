@@ -463,28 +463,40 @@ TEST_F(SkinButtonTest, LoadingTwiceKeepsOnlyTheNewPictures)
     EXPECT_EQ(Face(button->m_hWnd), ::GetSysColor(COLOR_BTNFACE));
 }
 
-TEST_F(SkinButtonTest, ToolTipIsCreatedOnceAndUpdated)
+TEST_F(SkinButtonTest, ToolTipIsMadeAtTheFirstMoveOverTheButtonAndKeepsTheLatestText)
 {
+    auto TipText = [](HWND tip, HWND button) {
+        wchar_t text[64] = {};
+        TOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.uFlags = TTF_IDISHWND;
+        tool.hwnd = button;
+        tool.uId = reinterpret_cast<UINT_PTR>(button);
+        tool.lpszText = text;
+        ::SendMessageW(tip, TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&tool));
+        return CString(text);
+    };
+
+    // Without a text, moves make no tooltip.
+    auto plain = MakeButton(BS_PUSHBUTTON, 1101);
+    plain->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(plain->GetToolTipWindow(), nullptr);
+
     auto button = MakeButton(BS_PUSHBUTTON, 1100);
-    EXPECT_EQ(button->GetToolTipWindow(), nullptr);
     button->SetToolTipText(L"닫기");
+    button->SetToolTipText(L"메뉴");
+    EXPECT_EQ(button->GetToolTipWindow(), nullptr);
+    button->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
     HWND tip = button->GetToolTipWindow();
     ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(TipText(tip, button->m_hWnd), CString(L"메뉴"));
+
+    // Later texts update the same window.
     button->SetToolTipText(L"최소화");
+    button->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(4, 3));
     EXPECT_EQ(button->GetToolTipWindow(), tip);
+    EXPECT_EQ(TipText(tip, button->m_hWnd), CString(L"최소화"));
 
-    wchar_t text[64] = {};
-    TOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.uFlags = TTF_IDISHWND;
-    tool.hwnd = button->m_hWnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(button->m_hWnd);
-    tool.lpszText = text;
-    ::SendMessageW(tip, TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&tool));
-    EXPECT_EQ(CString(text), CString(L"최소화"));
-
-    // Relayed mouse messages do not disturb the button.
-    button->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
     button.reset();
     EXPECT_FALSE(::IsWindow(tip));
 }
