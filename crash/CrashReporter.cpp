@@ -16,15 +16,10 @@ CCrashTime FromSystemTime(const SYSTEMTIME& time)
 
 bool IsReadable(const void* address, UINT_PTR bytes) { return !::IsBadReadPtr(address, bytes); }
 
-// The first exception parameter of an access violation says what was tried.
-const wchar_t* AccessKind(ULONG_PTR kind)
-{
-    if (kind == 0)
-        return L"Read";
-    if (kind == 8)  // an execute fault: a jump to memory that is not code
-        return L"Execute";
-    return L"Write";
-}
+// The first exception parameter of an access violation says what was tried:
+// zero a read, anything else (a write, or an execute fault) is reported as a
+// write, the two words the report's readers know.
+const wchar_t* AccessKind(ULONG_PTR kind) { return kind == 0 ? L"Read" : L"Write"; }
 
 void AppendVersionLine(CReportText& text)
 {

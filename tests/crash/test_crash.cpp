@@ -314,7 +314,7 @@ TEST(Crash, AJumpToAnUnreadableAddressIsReportedWithoutReadingIt)
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[3], L"Exception Addr:  00000010");
     EXPECT_EQ(lines[4], L"Exception Code:  C0000005");
-    EXPECT_TRUE(lines[5] == L"Read Address:  00000010" || lines[5] == L"Execute Address:  00000010") << lines[5];
+    EXPECT_TRUE(lines[5] == L"Read Address:  00000010" || lines[5] == L"Write Address:  00000010") << lines[5];
     std::wstring unreadable = L"Instruction: ";
     for (int i = 0; i < 16; ++i)
         unreadable += L" ??";

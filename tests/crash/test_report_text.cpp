@@ -232,7 +232,7 @@ TEST(ReportText, TheAccessLineNamesWhatWasTried)
     const Case cases[] = {
         {EXCEPTION_ACCESS_VIOLATION, 0, L"Read Address:  DEADBEEF"},
         {EXCEPTION_ACCESS_VIOLATION, 1, L"Write Address:  DEADBEEF"},
-        {EXCEPTION_ACCESS_VIOLATION, 8, L"Execute Address:  DEADBEEF"},
+        {EXCEPTION_ACCESS_VIOLATION, 8, L"Write Address:  DEADBEEF"},
         {EXCEPTION_INT_DIVIDE_BY_ZERO, 1, nullptr},
     };
     for (const Case& item : cases) {
