@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Deployment.h"
+#include "core/DateText.h"
 #include "core/Settings.h"
 #include "mainwnd/OrvynMainDlg.h"
 
@@ -43,20 +44,6 @@ CUsageReport MakeUsageReport(const CString& server, const CString& group, const 
     report.args[5] = action;
     report.args[6] = date;
     return report;
-}
-
-CString FormatUsageDate(const SYSTEMTIME& localTime)
-{
-    CString text;
-    text.Format(L"%d-%d-%d", localTime.wYear, localTime.wMonth, localTime.wDay);
-    return text;
-}
-
-CString CurrentUsageDate()
-{
-    SYSTEMTIME now;
-    ::GetLocalTime(&now);
-    return FormatUsageDate(now);
 }
 
 // Shared by the reporter and its thread, so that a reporter destroyed while a
@@ -219,6 +206,6 @@ int COrvynMainDlg::ReportUsage(const CString& action)
         m_strUsageLibrary.IsEmpty() ? GetProgramFolder() + L"\\OrvynStat.dll" : m_strUsageLibrary;
     const CString server = m_strUsageServer.IsEmpty() ? CString(ORVYN_HOST_STAT) : m_strUsageServer;
     m_usageReporter.Post(library, MakeUsageReport(server, m_strPublisherGroup, m_strPublisherFlag, action,
-                                                  CurrentUsageDate()));
+                                                  CurrentDateText()));
     return 1;
 }

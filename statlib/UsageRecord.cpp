@@ -21,20 +21,6 @@ void BoundWaits(HINTERNET handle, DWORD timeoutMs)
 
 }  // namespace
 
-CString FormatDateText(const SYSTEMTIME& localTime)
-{
-    CString text;
-    text.Format(L"%d-%d-%d", localTime.wYear, localTime.wMonth, localTime.wDay);
-    return text;
-}
-
-CString CurrentDateText()
-{
-    SYSTEMTIME now;
-    ::GetLocalTime(&now);
-    return FormatDateText(now);
-}
-
 std::string EncodeFormBody(const CString& form)
 {
     std::string utf8;

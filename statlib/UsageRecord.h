@@ -6,11 +6,8 @@
 
 #include <string>
 
+#include "core/DateText.h"
 #include "framework/CString.h"
-
-// The local date as "%d-%d-%d" (2009-5-7): the record's date text.
-CString FormatDateText(const SYSTEMTIME& localTime);
-CString CurrentDateText();
 
 // The form as body bytes. ASCII goes out verbatim, "&" and "=" included (the
 // server splits on them as sent); other characters go out as their UTF-8

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DateText.h"
 #include "core/Settings.h"
 #include "mainwnd/UsageReporter.h"
 #include "res/resource.h"
@@ -52,27 +53,6 @@ bool IsModuleLoaded(const wchar_t* name) { return ::GetModuleHandleW(name) != nu
 
 }  // namespace
 
-TEST(UsageDate, IsYearMonthDayWithoutPadding)
-{
-    struct Case {
-        WORD year, month, day;
-        const wchar_t* expected;
-    } cases[] = {
-        {2009, 5, 7, L"2009-5-7"},
-        {2026, 12, 12, L"2026-12-12"},
-        {2010, 10, 1, L"2010-10-1"},
-        {2000, 1, 31, L"2000-1-31"},
-    };
-    for (const Case& c : cases) {
-        SYSTEMTIME time{};
-        time.wYear = c.year;
-        time.wMonth = c.month;
-        time.wDay = c.day;
-        time.wHour = 23;
-        EXPECT_STREQ(FormatUsageDate(time), c.expected);
-    }
-}
-
 TEST(UsageReport, ArgumentsInTheLibrarysOrderWithThePlaceholderForMissingValues)
 {
     struct Case {
@@ -103,7 +83,7 @@ TEST(UsageReporter, SendsReportsInTheOrderMadeAndUnloadsTheLibrary)
     ASSERT_FALSE(IsModuleLoaded(L"OrvynStat.dll"));
     {
         CUsageReporter reporter;
-        const CString date = CurrentUsageDate();
+        const CString date = CurrentDateText();
         reporter.Post(StatLibraryPath(), MakeUsageReport(receiver.ServerArgument(), L"G7", L"", L"Start", date));
         reporter.Post(StatLibraryPath(), MakeUsageReport(receiver.ServerArgument(), L"G7", L"", L"Exit", date));
         ASSERT_TRUE(reporter.WaitForReports(4 * kUsageReportWaitMs));
@@ -192,7 +172,7 @@ TEST_F(UsageWindowTest, StartAndExitArriveInThatOrderWithTheirFields)
     dlg.SetUsageDestination(StatLibraryPath(), receiver.ServerArgument());
     EXPECT_EQ(RunUntilExit(), IDCANCEL);
 
-    ExpectStartThenExit(receiver, "G7", "F2", Narrow(CurrentUsageDate()));
+    ExpectStartThenExit(receiver, "G7", "F2", Narrow(CurrentDateText()));
 }
 
 // Only a complete pair is kept: with the flag missing, each report asks the

@@ -69,6 +69,8 @@ TEST(FormatDateTextTest, YearMonthDayWithoutPadding)
         {2009, 5, 7, L"2009-5-7"},
         {2009, 12, 31, L"2009-12-31"},  // the longest: 10 characters
         {2026, 1, 10, L"2026-1-10"},
+        {2010, 10, 1, L"2010-10-1"},
+        {2000, 1, 31, L"2000-1-31"},
     };
     for (const Case& c : cases) {
         SYSTEMTIME time{};
