@@ -19,8 +19,8 @@ extern const wchar_t kUsageRequestTarget[];    // "OrvynStat/OrvynLog.aspx"
 extern const wchar_t kUsagePublisherMissing[]; // "SYS_EMTPY", as the server expects it
 extern const char kUsageExportName[];          // "Dll_AddLog"
 
-// The library's own bound on one request (connect, send, answer), which is
-// also as long as the exit waits for reports still under way.
+// The library's own bound on a request that gets no answer, which is also
+// how long the exit waits, in all, for the reports still under way.
 const DWORD kUsageReportWaitMs = 10000;
 
 // The eleven texts of one call of Dll_AddLog, in its order.
@@ -34,10 +34,6 @@ struct CUsageReport {
 // An empty group or flag goes out as the placeholder.
 CUsageReport MakeUsageReport(const CString& server, const CString& group, const CString& flag,
                              const CString& action, const CString& date);
-
-// The local date as "%d-%d-%d" with no padding: 2009-5-7.
-CString FormatUsageDate(const SYSTEMTIME& localTime);
-CString CurrentUsageDate();
 
 class CUsageReporter {
 public:
