@@ -19,6 +19,7 @@ reversed every round, so that each sees the same conditions.
 import argparse
 import os
 import queue
+import re
 import statistics
 import subprocess
 import sys
@@ -26,8 +27,15 @@ import threading
 import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
+# The line the main window tells a debugger once its OnInitDialog has run.
+PROFILE_LINE = re.compile(r"OrvynMain start-up: process ([\d.]+) ms .*, then ([\d.]+) ms .*: browser ([\d.]+), "
+                          r"skins ([\d.]+), tray icon ([\d.]+), report start ([\d.]+), rest ([\d.]+)")
+PROFILE_PARTS = ("process", "window", "browser", "skins", "tray icon", "report start", "rest")
 LINE_TIMEOUT = 90          # seconds for one line of the launcher
 MEMORY_AFTER = 5.0         # seconds after the process was created
+# The idle window opens this long after the start, when the start-up's own
+# stragglers (the first page's connections, the "Start" report) are done.
+IDLE_AFTER = 10.0
 
 
 def boot_clock():
@@ -45,15 +53,29 @@ class Launch:
     def __init__(self, launcher, program_win, stop_path=None):
         self.stop_path = stop_path
         stop = windows_path(stop_path) if stop_path else "-"
+        # Every program alike shows its debug strings: only the main window
+        # tells one, its start-up profile.
+        env = dict(os.environ, WINEDEBUG="-all,+debugstr")
         self.proc = subprocess.Popen(["wine", launcher, stop, program_win], stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                     errors="replace", env=env)
         self.lines = queue.Queue()
+        self.profile = None
+        self.profile_told = threading.Event()
         threading.Thread(target=self._read, daemon=True).start()
+        threading.Thread(target=self._read_debug, daemon=True).start()
 
     def _read(self):
         for line in self.proc.stdout:
             self.lines.put(line.split())
         self.lines.put(None)
+
+    def _read_debug(self):
+        for line in self.proc.stderr:
+            found = PROFILE_LINE.search(line)
+            if found and self.profile is None:
+                self.profile = [float(v) for v in found.groups()]
+                self.profile_told.set()
 
     def expect(self, word):
         """The value of the launcher's next line starting with word."""
@@ -175,6 +197,10 @@ def startup_phase(args, programs, results):
         for name in order:
             launch = Launch(args.launcher, programs[name])
             value = launch.expect("startup_ms")
+            if name == "OrvynMain":
+                # Told when OnInitDialog ends, a little after the window shows.
+                if launch.profile_told.wait(10):
+                    results[name]["profile"].append(launch.profile)
             how = launch.finish()
             if value == "timeout":
                 print("  %s: no window within the launcher's limit (run %d)" % (name, run + 1), file=sys.stderr)
@@ -212,6 +238,12 @@ def resident_phase(args, programs, results):
                 results[name]["memory"].append(rss_mb(pid))
                 results[name]["start_cpu"].append(proc_stat(pid)["cpu"] * 1000.0)
                 results[name]["start_switches"].append(voluntary_switches(pid))
+            for name in order:
+                pid = running[name][1]
+                if pid is not None:
+                    wait = proc_stat(pid)["start"] + IDLE_AFTER - boot_clock()
+                    if wait > 0:
+                        time.sleep(wait)
             watches = {name: IdleWatch(pid) for name, (_, pid) in running.items() if pid}
             end = time.monotonic() + args.idle
             while time.monotonic() < end:
@@ -267,13 +299,25 @@ def report(args, results):
             print("%-44s %10.2f %10s %10s" % ("  per second", m["OrvynMain"] / args.idle,
                                               "%.2f" % (m["floor"] / args.idle) if m["floor"] is not None else "-",
                                               "%.2f" % (m["bare"] / args.idle) if m["bare"] is not None else "-"))
-    counts = {name: {k: len(v) for k, v in results[name].items()} for name in results}
+    profiles = results["OrvynMain"]["profile"]
+    if profiles:
+        parts = [median([p[i] for p in profiles]) for i in range(len(PROFILE_PARTS))]
+        print()
+        print("OrvynMain's start-up in its parts, as the main window measures them (medians of %d runs, ms):"
+              % len(profiles))
+        print("  %-60s %8.1f" % ("the process before the window object (libraries, runtime)", parts[0]))
+        print("  %-60s %8.1f" % ("the window object to the end of OnInitDialog", parts[1]))
+        for title, value in zip(PROFILE_PARTS[2:], parts[2:]):
+            print("    %-58s %8.1f" % (title, value))
+        print("  (the window shows in the network check, part of the rest; the \"Start\" report after it)")
+    counts = {name: {k: len(v) for k, v in results[name].items() if k != "profile"} for name in results}
     print("runs that gave a figure: %s" % ", ".join(
         "%s %s" % (name, "/".join(str(c[k]) for k in ("startup", "memory", "idle_cpu"))) for name, c in counts.items()))
     if args.verbose:
         for name in results:
             for key, values in results[name].items():
-                print("  %s %s: %s" % (name, key, " ".join("%.1f" % v for v in values)))
+                if key != "profile":
+                    print("  %s %s: %s" % (name, key, " ".join("%.1f" % v for v in values)))
 
 
 def main():
@@ -294,12 +338,12 @@ def main():
     programs = {"OrvynMain": windows_path(args.program), "floor": windows_path(args.floor),
                 "bare": windows_path(args.bare)}
     results = {name: {"startup": [], "memory": [], "start_cpu": [], "start_switches": [], "idle_cpu": [],
-                      "idle_switches": []}
+                      "idle_switches": [], "profile": []}
                for name in programs}
     print("start-up: %d alternating runs" % args.runs, file=sys.stderr)
     startup_phase(args, programs, results)
     if not args.skip_idle:
-        print("memory and idle: %d runs of about %g s" % (args.runs, MEMORY_AFTER + args.idle + 5), file=sys.stderr)
+        print("memory and idle: %d runs of about %g s" % (args.runs, IDLE_AFTER + args.idle + 5), file=sys.stderr)
         resident_phase(args, programs, results)
     report(args, results)
     return 0

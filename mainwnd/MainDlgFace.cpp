@@ -83,6 +83,7 @@ COrvynMainDlg::~COrvynMainDlg() = default;
 
 BOOL COrvynMainDlg::OnInitDialog()
 {
+    m_startupProfile.AddSinceStart(CStartupProfile::Browser);
     CDialog::OnInitDialog();
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
@@ -93,14 +94,16 @@ BOOL COrvynMainDlg::OnInitDialog()
 
     m_bTrayIconAdded = false;
     m_bPanelExpanded = true;
-    RefreshTrayIcon();
+    m_startupProfile.Run(CStartupProfile::TrayIcon, [&] { RefreshTrayIcon(); });
     UpdateWindowRegion();
 
     SetWindowText(kProgramCaption);
     // The borderless window gets a system menu and can be minimised.
     ModifyStyle(0, WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX);
 
-    SkinAllStates(m_imgOffline, GetSettingBitmapPath(L"UserEnum_SettingButton::Img_Error", false));
+    m_startupProfile.Run(CStartupProfile::Skins, [&] {
+        SkinAllStates(m_imgOffline, GetSettingBitmapPath(L"UserEnum_SettingButton::Img_Error", false));
+    });
 
     SetTimer(kNetworkTimer, kNetworkPollMs);
 
@@ -110,10 +113,12 @@ BOOL COrvynMainDlg::OnInitDialog()
 
     // One pixel up and one wider, the height kept. A control may keep its
     // bottom edge when its top moves, so the height is taken first.
-    long browserHeight = m_browser.GetHeight();
-    m_browser.SetTop(m_browser.GetTop() - 1);
-    m_browser.SetWidth(m_browser.GetWidth() + 1);
-    m_browser.SetHeight(browserHeight);
+    m_startupProfile.Run(CStartupProfile::Browser, [&] {
+        long browserHeight = m_browser.GetHeight();
+        m_browser.SetTop(m_browser.GetTop() - 1);
+        m_browser.SetWidth(m_browser.GetWidth() + 1);
+        m_browser.SetHeight(browserHeight);
+    });
 
     RECT window = GetWindowRect();
     int height = window.bottom - window.top;
@@ -128,9 +133,11 @@ BOOL COrvynMainDlg::OnInitDialog()
     for (int i = 1; i < kQuickLinkButtons; ++i)
         NudgeChild(m_btnQuickLink[i], 0, -1);
 
-    ApplySkin(true);
+    m_startupProfile.Run(CStartupProfile::Skins, [&] { ApplySkin(true); });
 
-    NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Home) + ReadUserSetting(UserEnum_UserSetting::CurrentSkin));
+    m_startupProfile.Run(CStartupProfile::Browser, [&] {
+        NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Home) + ReadUserSetting(UserEnum_UserSetting::CurrentSkin));
+    });
 
     // Remember the opposite of the real state, so that the first poll acts.
     m_bLastNetworkUp = !IsNetworkUp();
@@ -138,7 +145,7 @@ BOOL COrvynMainDlg::OnInitDialog()
 
     ShowLoggedInControls(m_bLoggedIn);
 
-    ReportUsage(L"Start");
+    m_startupProfile.Run(CStartupProfile::ReportStart, [&] { ReportUsage(L"Start"); });
 
     CString opacity = ReadUserSetting(UserEnum_UserSetting::Opacity);
     if (opacity.IsEmpty())
@@ -147,6 +154,7 @@ BOOL COrvynMainDlg::OnInitDialog()
     if (alpha < 10)
         alpha = 255;
     ApplyOpacity(alpha);
+    m_startupProfile.Tell();
     return TRUE;
 }
 

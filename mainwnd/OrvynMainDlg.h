@@ -24,6 +24,7 @@
 #include "core/Settings.h"
 #include "framework/Dialog.h"
 #include "framework/OleHost.h"
+#include "mainwnd/StartupProfile.h"
 #include "mainwnd/UsageReporter.h"
 #include "popup/PopupDlg.h"
 #include "settings/SettingDlg.h"
@@ -232,6 +233,7 @@ protected:
     void RemoveTrayIcon();
 
     CUsageReporter m_usageReporter;
+    CStartupProfile m_startupProfile;
     CString m_strUsageLibrary;   // empty: the program folder's OrvynStat.dll
     CString m_strUsageServer;    // empty: the deployment's statistics host
     // ---- end of tray, commands and usage reports ----

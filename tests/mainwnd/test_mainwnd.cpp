@@ -29,6 +29,7 @@ public:
     using COrvynMainDlg::m_btnQuickLink;
     using COrvynMainDlg::m_popupDlg;
     using COrvynMainDlg::m_sliderOpacity;
+    using COrvynMainDlg::m_startupProfile;
 
     // Moves and resizes the window went through.
     int m_nPositionChanges = 0;
@@ -582,4 +583,35 @@ TEST_F(MainWindow, PhoneInformationOpensThePopupOnItsPageOverTheMainWindow)
     ASSERT_FALSE(navigation->args.empty());
     EXPECT_EQ(navigation->args[0].text, DoGetAppInfo(UserEnum_AppInfo::PhoneInfo));
     EXPECT_FALSE(dlg.m_popupDlg.m_hWnd);
+}
+
+TEST_F(MainWindow, ItsStartUpIsMeasuredInItsParts)
+{
+    CMainDlgProbe& dlg = Open();
+    const CStartupProfile& profile = dlg.m_startupProfile;
+    for (auto part : {CStartupProfile::Browser, CStartupProfile::Skins, CStartupProfile::TrayIcon,
+                      CStartupProfile::ReportStart}) {
+        SCOPED_TRACE(part);
+        EXPECT_GT(profile.PartMs(part), 0.0);
+    }
+    EXPECT_EQ(profile.Text().Find(L"OrvynMain start-up: process "), 0);
+}
+
+TEST(StartupProfile, TheLineGivesEachPartAndWhatNoPartTook)
+{
+    struct Case {
+        double processMs, totalMs;
+        double parts[CStartupProfile::PartCount];
+        const wchar_t* text;
+    } cases[] = {
+        {82.46, 181.9, {60.6, 53.7, 10.0, 0.9},
+         L"OrvynMain start-up: process 82.5 ms before the window object, then 181.9 ms to the end of OnInitDialog: "
+         L"browser 60.6, skins 53.7, tray icon 10.0, report start 0.9, rest 56.7 (ms)"},
+        // Rounding in the parts never gives a rest below zero.
+        {0, 10.0, {4.0, 3.0, 2.0, 1.02}, L"OrvynMain start-up: process 0.0 ms before the window object, then 10.0 ms "
+                                          L"to the end of OnInitDialog: browser 4.0, skins 3.0, tray icon 2.0, "
+                                          L"report start 1.0, rest 0.0 (ms)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(CStartupProfile::FormatStartupProfile(c.processMs, c.totalMs, c.parts), c.text);
 }
