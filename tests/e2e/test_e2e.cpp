@@ -14,6 +14,7 @@
 
 #include "Deployment.h"
 #include "core/Settings.h"
+#include "mainwnd/UsageReporter.h"
 #include "res/resource.h"
 #include "statlib/AdapterAddress.h"
 #include "statlib/UsageRecord.h"
@@ -341,9 +342,9 @@ TEST_F(EndToEnd, WithAServerThatNeverAnswersTheWindowStaysResponsiveAndExitEnds)
     DWORD_PTR result = 0;
     EXPECT_NE(::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result), 0);
     EXPECT_TRUE(::IsWindowVisible(window));
-    // Exit waits for the reports at most the library's bound for each of them
-    // (connect, send, answer), and then ends.
-    EXPECT_TRUE(program.ExitByCommand(4 * 3 * kUsageRequestTimeoutMs));
+    // Exit waits for the unanswered reports at most the bound it allows them
+    // in all, and then ends; the margin is for ending the process.
+    EXPECT_TRUE(program.ExitByCommand(kUsageReportWaitMs + 10000));
 }
 
 // Run with every connection refused at once, pages and records alike (ctest

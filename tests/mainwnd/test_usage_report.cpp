@@ -315,8 +315,9 @@ TEST(UsageSilentServer, NeitherFreezesTheWindowNorKeepsTheProgramFromEnding)
 
         ::PostMessageW(window, WM_COMMAND, ID_TRAY_EXIT, 0);
     }
-    // "종료" ends the program within the library's bound, answer or not.
-    const bool ended = ::WaitForSingleObject(process, 3 * kUsageReportWaitMs) == WAIT_OBJECT_0;
+    // "종료" ends the program within the bound it gives the reports in all,
+    // answer or not; the margin is for ending the process.
+    const bool ended = ::WaitForSingleObject(process, kUsageReportWaitMs + 10000) == WAIT_OBJECT_0;
     EXPECT_TRUE(ended);
     DWORD exitCode = 1;
     ::GetExitCodeProcess(process, &exitCode);
