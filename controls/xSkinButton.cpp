@@ -242,7 +242,6 @@ void CxSkinButton::SetSkin(const CString& normal, const CString& down, const CSt
     m_nBorder = border;
     m_nFocusMargin = std::max<short>(0, focusMargin);
 
-    const UINT resizeOnly = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
     if (!mask.IsEmpty()) {
         // A mask that cannot be read leaves the shape and size as they were.
         if (LoadBitmapFile(m_bmpMask, mask)) {
@@ -255,16 +254,26 @@ void CxSkinButton::SetSkin(const CString& normal, const CString& down, const CSt
             }
             if (m_nDrawMode == DrawNormal) {
                 SIZE size = m_bmpMask.GetSize();
-                SetWindowPos(nullptr, 0, 0, size.cx, size.cy, resizeOnly);
+                ResizeTo(size);
             }
         }
     } else if (!m_bmpNormal.IsNull()) {
         // Without a normal picture the face colour is drawn at the current size.
         SIZE size = m_bmpNormal.GetSize();
-        SetWindowPos(nullptr, 0, 0, size.cx, size.cy, resizeOnly);
+        ResizeTo(size);
     }
     if (m_hWnd)
         Invalidate();
+}
+
+void CxSkinButton::ResizeTo(SIZE size)
+{
+    // A skin change mostly keeps every button's size, and a resize that
+    // changes nothing still costs a round trip to the window server.
+    const RECT now = GetWindowRect();
+    if (now.right - now.left == size.cx && now.bottom - now.top == size.cy)
+        return;
+    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CxSkinButton::SetToolTipText(const CString& text)

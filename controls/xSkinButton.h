@@ -87,6 +87,7 @@ protected:
 
 private:
     void DrawBitmap(HDC dc, const CBitmap& bitmap, const RECT& rect) const;
+    void ResizeTo(SIZE size);
     void CreateToolTipIfWanted();
     void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) const;
     bool IsPointOverSelf(LPARAM clientPoint) const;

@@ -186,6 +186,11 @@ void COrvynMainDlg::ApplySkin(bool loggedOutLook)
     const wchar_t channel[] = L"UserEnum_SkinButton::Img_Clearb";
     const wchar_t thumb[] = L"UserEnum_SkinButton::Img_Bar";
     const CString skin = GetSkinName(loggedOutLook);
+    // Each picture below is loaded in the display's format, and every load
+    // asks for the screen's device context. Holding one meanwhile spares
+    // making it afresh each time: about a third of a millisecond per picture
+    // under Wine, some forty pictures per skin.
+    CClientDC screen(nullptr);
     m_sliderOpacity.LoadChannelImages(GetSkinBitmapPathIn(skin, channel, true),
                                       GetSkinBitmapPathIn(skin, channel, false), false, 0xFF000000, 0, 0);
     CString thumbPicture = GetSkinBitmapPathIn(skin, thumb, false);
