@@ -142,6 +142,18 @@ public:
 
     bool IsRunning() const { return m_process && ::WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
 
+    // Still running, visible and answering messages a moment after its window
+    // came up: nothing on the way to the site and the records took it down.
+    void ExpectStaysUp()
+    {
+        ASSERT_NE(m_window, nullptr);
+        ::Sleep(2000);
+        ASSERT_TRUE(IsRunning());
+        EXPECT_TRUE(::IsWindowVisible(m_window));
+        DWORD_PTR result = 0;
+        EXPECT_NE(::SendMessageTimeoutW(m_window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result), 0);
+    }
+
     // The exit command, as the tray menu gives it; true once the process has
     // ended by itself within the bound.
     bool ExitByCommand(DWORD boundMs)
@@ -205,12 +217,8 @@ TEST_F(EndToEnd, TheInstalledProgramComesUpAndStaysUp)
 {
     CInstallation installation;
     CRunningProgram program(installation);
-    HWND window = program.WaitForWindow();
-    ASSERT_NE(window, nullptr);
-    // Still there a moment later: nothing on the way to the site took it down.
-    ::Sleep(2000);
-    EXPECT_TRUE(program.IsRunning());
-    EXPECT_TRUE(::IsWindowVisible(window));
+    ASSERT_NE(program.WaitForWindow(), nullptr);
+    program.ExpectStaysUp();
 }
 
 TEST_F(EndToEnd, TheSiteReceivesTheBrowsersRequestForTheHomePage)
@@ -358,12 +366,9 @@ TEST_F(EndToEnd, WithTheStatisticsServerUnreachableTheProgramStartsAndExitEnds)
     CRunningProgram program(installation);
     HWND window = program.WaitForWindow();
     ASSERT_NE(window, nullptr);
-    // Still there, and answering, a moment later: the failed page and report took nothing down.
-    ::Sleep(2000);
-    ASSERT_TRUE(program.IsRunning());
-    EXPECT_TRUE(::IsWindowVisible(window));
-    DWORD_PTR result = 0;
-    EXPECT_NE(::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result), 0);
+    // The failed page and report took nothing down.
+    program.ExpectStaysUp();
+    ASSERT_FALSE(HasFatalFailure());
     ::SetWindowPos(window, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     // A refused report costs no wait: the exit ends well inside one request's bound.
