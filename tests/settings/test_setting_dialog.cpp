@@ -421,6 +421,47 @@ TEST_F(SettingDialogTest, AlwaysOnTopIsWrittenOnlyWhenItDiffers)
     }
 }
 
+// The slider shows the stored opacity within 30 to 255: the store's "255"
+// when nothing is stored, and the lower limit for anything below it, text
+// that reads as 0 included. OK stores what it shows when that differs.
+TEST_F(SettingDialogTest, TheSliderShowsTheStoredOpacityWithinItsLimits)
+{
+    struct Case {
+        const char* stored;  // null: no key
+        int position;
+        const wchar_t* written;
+    } cases[] = {
+        {nullptr, 255, kAbsent},
+        {"120", 120, L"120"},
+        {"30", 30, L"30"},
+        {"29", 30, L"30"},
+        {"5", 30, L"30"},
+        {"255", 255, L"255"},
+        {"256", 255, L"255"},
+        {"abc", 30, L"30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "none");
+        ASSERT_TRUE(WriteIni(c.stored ? std::string("Opacity=") + c.stored + "\r\n" : std::string()));
+        CSettingDlg dialog(&m_owner);
+        int position = -1, minimum = -1, maximum = -1;
+        EXPECT_EQ(Run(dialog, {[&] {
+                                   auto* slider = dynamic_cast<CBitmapSlider*>(
+                                       CWnd::FromHandlePermanent(Item(dialog, IDC_SET_SLIDER_OPACITY)));
+                                   ASSERT_NE(slider, nullptr);
+                                   position = slider->GetPosition();
+                                   minimum = slider->GetMinimum();
+                                   maximum = slider->GetMaximum();
+                               },
+                               [&] { Perform(dialog, Act::OK); }}),
+                  IDOK);
+        EXPECT_EQ(position, c.position);
+        EXPECT_EQ(minimum, 30);
+        EXPECT_EQ(maximum, 255);
+        EXPECT_EQ(IniValue(L"Opacity"), c.written);
+    }
+}
+
 TEST_F(SettingDialogTest, SkinChoice)
 {
     struct Case {
