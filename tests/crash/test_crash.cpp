@@ -332,6 +332,9 @@ TEST(Crash, AFaultInsideTheMessageBoxWritesASecondReportAndTheProcessEnds)
     RunChild(crash, "fault-in-message-box", BoxAction::Leave);
     EXPECT_TRUE(crash.watch.exited);
     EXPECT_EQ(crash.watch.exitCode, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+    // The first box stays up until the process ends; the second fault adds
+    // its report and dump but no box of its own.
+    EXPECT_EQ(crash.watch.messages, std::vector<std::wstring>{kCrashMessage});
     ASSERT_EQ(crash.files.reports.size(), 2u);
     ASSERT_EQ(crash.files.dumps.size(), 2u);
 

@@ -1,5 +1,6 @@
 // The main window's commands: always-on-top, the opacity slider, the settings
-// re-apply, the quick-link panel, the network poll, closing and the exit.
+// re-apply, the quick-link panel, the network poll, closing and the exit, and
+// the program's own run of the window from its start-up path.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include "core/ProgramMessages.h"
 #include "core/ServiceLinks.h"
 #include "core/Settings.h"
+#include "crash/CrashFilter.h"
 #include "res/resource.h"
 #include "tests/mainwnd/TrayTestSupport.h"
 #include "tests/mainwnd/UsageRecordFields.h"
@@ -452,4 +454,78 @@ TEST_F(CommandsTest, TheTopBandShowsTheMoveCursorAndDragsTheWindow)
     ::UnhookWindowsHookEx(hook);
     // Set for this window only: the dialog class is every dialog's.
     EXPECT_EQ(::GetClassLongPtrW(dlg.m_hWnd, GCLP_HCURSOR), classCursor);
+}
+
+// ---- The program's run of the window, in a process of its own ----------------
+
+namespace {
+
+LONG WINAPI TestsOwnFilter(EXCEPTION_POINTERS*) { return EXCEPTION_CONTINUE_SEARCH; }
+
+// The unhandled-exception filter in force, left in force.
+LPTOP_LEVEL_EXCEPTION_FILTER FilterInForce()
+{
+    LPTOP_LEVEL_EXCEPTION_FILTER current = ::SetUnhandledExceptionFilter(nullptr);
+    ::SetUnhandledExceptionFilter(current);
+    return current;
+}
+
+struct RunningWindow {
+    static LPTOP_LEVEL_EXCEPTION_FILTER filter;
+    static bool exitPosted;
+    // A thread timer: once the program's window runs its loop, notes the
+    // filter and chooses "종료".
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        auto* window = dynamic_cast<CDialog*>(AfxGetMainWnd());
+        if (exitPosted || !window || !window->m_hWnd || !window->IsModalLoopRunning())
+            return;
+        filter = FilterInForce();
+        window->PostMessage(WM_COMMAND, ID_TRAY_EXIT, 0);
+        exitPosted = true;
+    }
+};
+LPTOP_LEVEL_EXCEPTION_FILTER RunningWindow::filter = nullptr;
+bool RunningWindow::exitPosted = false;
+
+}  // namespace
+
+// Run by the test below in a copy of this program whose folder holds the
+// pictures: the start-up path as the program takes it, up to the window's end.
+TEST(ProgramRun, DISABLED_InitInstanceRunsTheWindowAndPutsTheFilterBack)
+{
+    // Nothing to report through: the window's reports are dropped.
+    ASSERT_FALSE(FileExists(GetProgramFolder() + L"\\OrvynStat.dll"));
+    // OLE up for the fake's registration; InitInstance prepares the hosting again.
+    theApp.PrepareControlHosting();
+    CFakeBrowserRegistration fakes;
+    ASSERT_TRUE(fakes.Registered());
+    TestNetwork::up = true;
+    const NetworkProbe previousProbe = SetNetworkProbe(&TestNetwork::Probe);
+    const LPTOP_LEVEL_EXCEPTION_FILTER before = ::SetUnhandledExceptionFilter(&TestsOwnFilter);
+
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &RunningWindow::Tick);
+    EXPECT_FALSE(theApp.InitInstance());
+    ::KillTimer(nullptr, timer);
+
+    EXPECT_TRUE(RunningWindow::exitPosted) << "the window's loop never ran";
+    EXPECT_EQ(RunningWindow::filter, &CrashFilter) << "the program's filter, while its window runs";
+    EXPECT_EQ(FilterInForce(), &TestsOwnFilter) << "the filter found at the start, once the window has ended";
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    ::SetUnhandledExceptionFilter(before);
+    SetNetworkProbe(previousProbe);
+}
+
+TEST(ProgramRun, TheFilterInForceBeforeTheStartIsBackWhenTheWindowHasEnded)
+{
+    TempDir install;
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const CString program = install.File(L"test_mainwnd_tray.exe");
+    ASSERT_TRUE(CopyFileTo(self, program));
+    ASSERT_TRUE(CopyFolder(GetProgramFolder() + L"\\SKIN", install.File(L"SKIN")));
+    const char* childTest = "ProgramRun.DISABLED_InitInstanceRunsTheWindowAndPutsTheFilterBack";
+    const ChildTestRun run = RunTestInChild(program, childTest);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.ran, PassedLine(childTest));
 }

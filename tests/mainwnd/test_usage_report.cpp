@@ -228,6 +228,78 @@ TEST_F(UsageWindowTest, StartedWithTheNetworkDownNoStartIsSent)
     EXPECT_EQ(usage_fields::Actions(receiver), std::vector<std::string>{"Exit"});
 }
 
+namespace {
+
+// The answer of the pages' window.external to "DoExternalGetPublishInfo",
+// asked as a page asks it: through the external object of the browser's site.
+std::wstring PublishInfoForThePages(CFakeWebBrowser* browser)
+{
+    IDispatch* external = nullptr;
+    if (!browser || !browser->hostUIHandler || browser->hostUIHandler->GetExternal(&external) != S_OK || !external)
+        return L"(no external object)";
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"DoExternalGetPublishInfo")};
+    DISPID id = DISPID_UNKNOWN;
+    external->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    VARIANT result;
+    ::VariantInit(&result);
+    DISPPARAMS none = {};
+    external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
+    const std::wstring answer =
+        V_VT(&result) == VT_BSTR && V_BSTR(&result) ? V_BSTR(&result) : L"(not a text)";
+    ::VariantClear(&result);
+    external->Release();
+    return answer;
+}
+
+}  // namespace
+
+// The pages get the values the window keeps for its reports, as they are:
+// nothing before the first report has read them, no placeholder for a
+// missing one, and no fresh look at the registry.
+TEST_F(UsageWindowTest, ThePagesGetTheStoredPublisherValuesOnlyAfterTheFirstReport)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* group;  // null: no value
+        const wchar_t* flag;
+        bool networkUp;        // else no "Start" report at the opening
+        const wchar_t* answer;
+    } cases[] = {
+        {"nothing stored", nullptr, nullptr, true, L";"},
+        {"both stored", L"G7", L"F2", true, L"G7;F2"},
+        {"no flag", L"G7", nullptr, true, L"G7;"},
+        {"no group", nullptr, L"F2", true, L";F2"},
+        {"both stored, no report yet", L"G7", L"F2", false, L";"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemovePublisherValues();
+        if (c.group)
+            SetPublisherValue(L"PGroup", c.group);
+        if (c.flag)
+            SetPublisherValue(L"PFlag", c.flag);
+        TestNetwork::up = c.networkUp;
+
+        CTrayTestDlg window;
+        window.SetUsageDestination(folder.File(L"NoSuchLibrary.dll"), L"127.0.0.1:9");
+        EXPECT_EQ(std::wstring(window.GetPublishInfo().GetString()), L";") << "read before the window opened";
+        theApp.m_pMainWnd = &window;
+        ASSERT_TRUE(window.Create(IDD_ORVYNMAIN_DIALOG));
+        UseTestFolder();
+        CFakeWebBrowser* browser = m_fakes->Last();
+        EXPECT_EQ(PublishInfoForThePages(browser), c.answer);
+
+        // The registry changes under the running window: the pages still get
+        // what the last report read.
+        SetPublisherValue(L"PGroup", L"X9");
+        SetPublisherValue(L"PFlag", L"Y9");
+        EXPECT_EQ(PublishInfoForThePages(browser), c.answer);
+
+        window.DestroyWindow();
+        theApp.m_pMainWnd = nullptr;
+    }
+}
+
 // ---- A silent statistics server, with the program in a process of its own ----
 
 namespace {

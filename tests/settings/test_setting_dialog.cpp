@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "controls/BitmapSlider.h"
 #include "core/Settings.h"
@@ -42,15 +43,22 @@ std::string Describe(const RECT& r)
            std::to_string(r.bottom - r.top);
 }
 
-// The styles of a DLGTEMPLATEEX's items by id, as the resource holds them
-// (a created list box gives up WS_BORDER and a scroll bar it does not need).
-std::map<int, DWORD> TemplateItemStyles(UINT templateId)
+// A DLGTEMPLATEEX item as the resource holds it: a created list box gives up
+// WS_BORDER and a scroll bar it does not need, and a bitmap static takes the
+// size of its picture.
+struct TemplateItem {
+    DWORD style;
+    int x, y, w, h;  // dialog units
+};
+
+// The items of a DLGTEMPLATEEX by id.
+std::map<int, TemplateItem> TemplateItems(UINT templateId)
 {
-    std::map<int, DWORD> styles;
+    std::map<int, TemplateItem> items;
     HRSRC resource = ::FindResourceW(nullptr, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5));
     const BYTE* data = resource ? static_cast<const BYTE*>(::LockResource(::LoadResource(nullptr, resource))) : nullptr;
     if (!data || reinterpret_cast<const WORD*>(data)[1] != 0xFFFF)
-        return styles;
+        return items;
     const BYTE* p = data;
     auto word = [&p] { WORD w = *reinterpret_cast<const WORD*>(p); p += 2; return w; };
     auto dword = [&p] { DWORD d = *reinterpret_cast<const DWORD*>(p); p += 4; return d; };
@@ -64,25 +72,27 @@ std::map<int, DWORD> TemplateItemStyles(UINT templateId)
     auto align = [&p, data] { p = data + ((p - data + 3) & ~3); };
     word(); word(); dword(); dword();
     const DWORD dialogStyle = dword();
-    const WORD items = word();
+    const WORD count = word();
     word(); word(); word(); word();
     text(); text(); text();  // menu, class, caption
     if (dialogStyle & DS_SETFONT) {
         word(); word(); p += 2;
         text();
     }
-    for (WORD i = 0; i < items; ++i) {
+    for (WORD i = 0; i < count; ++i) {
         align();
         dword();  // help id
         dword();  // extended style
         const DWORD style = dword();
-        word(); word(); word(); word();
+        TemplateItem item{style, 0, 0, 0, 0};
+        for (int* field : {&item.x, &item.y, &item.w, &item.h})
+            *field = static_cast<short>(word());
         const DWORD id = dword();
         text(); text();  // class, title
         p += word();     // creation data
-        styles[static_cast<int>(id)] = style;
+        items[static_cast<int>(id)] = item;
     }
-    return styles;
+    return items;
 }
 
 // The dialog on the template, with no class of ours over its controls.
@@ -152,17 +162,20 @@ TEST(SettingTemplate, ControlsKindsTextsRectanglesAndGroups)
         {1026, Push, L"", 189, 160, 10, 13, false},
         {1028, Push, L"", 254, 3, 6, 8, false},
     };
-    const std::map<int, DWORD> styles = TemplateItemStyles(IDD_SETTING_DIALOG);
-    EXPECT_EQ(styles.size(), std::size(rows));
+    const std::map<int, TemplateItem> items = TemplateItems(IDD_SETTING_DIALOG);
+    EXPECT_EQ(items.size(), std::size(rows));
     // In template order, which makes the groups.
     HWND child = ::GetWindow(window, GW_CHILD);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(::GetDlgCtrlID(child), row.id);
-        const auto found = styles.find(row.id);
-        ASSERT_NE(found, styles.end());
-        const DWORD s = found->second;
+        const auto found = items.find(row.id);
+        ASSERT_NE(found, items.end());
+        const TemplateItem& item = found->second;
+        const DWORD s = item.style;
+        EXPECT_EQ(std::vector<int>({item.x, item.y, item.w, item.h}), std::vector<int>({row.x, row.y, row.w, row.h}))
+            << "the template's rectangle";
         wchar_t className[32] = {};
         ::GetClassNameW(child, className, 32);
         switch (row.kind) {
@@ -418,6 +431,47 @@ TEST_F(SettingDialogTest, AlwaysOnTopIsWrittenOnlyWhenItDiffers)
         EXPECT_EQ(shownChecked, c.shownChecked);
         EXPECT_EQ(IniValue(L"TopMost"), c.written);
         EXPECT_EQ(dialog.IsChanged(), c.changed);
+    }
+}
+
+// The slider shows the stored opacity within 30 to 255: the store's "255"
+// when nothing is stored, and the lower limit for anything below it, text
+// that reads as 0 included. OK stores what it shows when that differs.
+TEST_F(SettingDialogTest, TheSliderShowsTheStoredOpacityWithinItsLimits)
+{
+    struct Case {
+        const char* stored;  // null: no key
+        int position;
+        const wchar_t* written;
+    } cases[] = {
+        {nullptr, 255, kAbsent},
+        {"120", 120, L"120"},
+        {"30", 30, L"30"},
+        {"29", 30, L"30"},
+        {"5", 30, L"30"},
+        {"255", 255, L"255"},
+        {"256", 255, L"255"},
+        {"abc", 30, L"30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "none");
+        ASSERT_TRUE(WriteIni(c.stored ? std::string("Opacity=") + c.stored + "\r\n" : std::string()));
+        CSettingDlg dialog(&m_owner);
+        int position = -1, minimum = -1, maximum = -1;
+        EXPECT_EQ(Run(dialog, {[&] {
+                                   auto* slider = dynamic_cast<CBitmapSlider*>(
+                                       CWnd::FromHandlePermanent(Item(dialog, IDC_SET_SLIDER_OPACITY)));
+                                   ASSERT_NE(slider, nullptr);
+                                   position = slider->GetPosition();
+                                   minimum = slider->GetMinimum();
+                                   maximum = slider->GetMaximum();
+                               },
+                               [&] { Perform(dialog, Act::OK); }}),
+                  IDOK);
+        EXPECT_EQ(position, c.position);
+        EXPECT_EQ(minimum, 30);
+        EXPECT_EQ(maximum, 255);
+        EXPECT_EQ(IniValue(L"Opacity"), c.written);
     }
 }
 
