@@ -226,10 +226,12 @@ TYPED_TEST(HandleOwner, EachStepReleasesWhatItGivesUpAndKeepsWhatItHolds)
             EXPECT_EQ(static_cast<Handle>(owner), step.holds == A ? a : step.holds == B ? b : Kind::Invalid());
             EXPECT_EQ(owner.IsNull(), step.holds == Nothing);
         }
-        if (step.holds == A)
+        if (step.holds == A) {
             EXPECT_FALSE(Kind::Alive(a)) << "released when its owner went";
-        if (step.holds == B)
+        }
+        if (step.holds == B) {
             EXPECT_FALSE(Kind::Alive(b)) << "released when its owner went";
+        }
         // What no owner held is the test's to release.
         for (Handle kept : {a, b})
             if (Kind::Alive(kept))
