@@ -64,24 +64,11 @@ private:
 // The visible top-level windows of one process, by their titles.
 std::vector<CString> VisibleWindowsOf(DWORD processId)
 {
-    struct Finder {
-        DWORD processId;
-        std::vector<CString> titles;
-        static BOOL CALLBACK Visit(HWND window, LPARAM param)
-        {
-            auto* self = reinterpret_cast<Finder*>(param);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(window, &owner);
-            if (owner == self->processId && ::IsWindowVisible(window)) {
-                wchar_t text[64] = {};
-                ::GetWindowTextW(window, text, 64);
-                self->titles.push_back(text);
-            }
-            return TRUE;
-        }
-    } finder{processId, {}};
-    ::EnumWindows(&Finder::Visit, reinterpret_cast<LPARAM>(&finder));
-    return finder.titles;
+    std::vector<CString> titles;
+    for (const CTopLevelWindow& window : TopLevelWindowsOf(processId))
+        if (window.visible)
+            titles.push_back(window.title);
+    return titles;
 }
 
 // Waits for a process to end (bounded), looking at its windows all the while:

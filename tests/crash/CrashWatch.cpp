@@ -12,22 +12,6 @@ const wchar_t kCaption[] = L"틴더베일(베타)";
 const DWORD kBoundMs = 30000;
 const int kMessageBoxTextId = 0xFFFF;
 
-struct WindowSearch {
-    DWORD processId;
-    std::vector<HWND> found;
-    static BOOL CALLBACK Visit(HWND window, LPARAM param)
-    {
-        auto* self = reinterpret_cast<WindowSearch*>(param);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(window, &owner);
-        wchar_t title[64] = {};
-        ::GetWindowTextW(window, title, 64);
-        if (owner == self->processId && wcscmp(title, kCaption) == 0)
-            self->found.push_back(window);
-        return TRUE;
-    }
-};
-
 std::vector<CString> FilesMatching(const CString& pattern, const CString& folder)
 {
     std::vector<CString> files;
@@ -48,9 +32,11 @@ std::vector<CString> FilesMatching(const CString& pattern, const CString& folder
 
 std::vector<HWND> CaptionedWindowsOf(DWORD processId)
 {
-    WindowSearch search{processId, {}};
-    ::EnumWindows(&WindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    std::vector<HWND> found;
+    for (const testing_support::CTopLevelWindow& window : testing_support::TopLevelWindowsOf(processId))
+        if (window.title == kCaption)
+            found.push_back(window.window);
+    return found;
 }
 
 WatchResult WatchUntilExit(HANDLE process, BoxAction action, HWND besides)

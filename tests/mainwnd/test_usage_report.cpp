@@ -307,29 +307,12 @@ namespace {
 const wchar_t kChildServerVariable[] = L"ORVYN_TRAY_CHILD_SERVER";
 const wchar_t kChildMarker[] = L"child-ended.txt";
 
-struct ProcessWindowSearch {
-    DWORD processId;
-    HWND found = nullptr;
-    static BOOL CALLBACK Visit(HWND window, LPARAM param)
-    {
-        auto* self = reinterpret_cast<ProcessWindowSearch*>(param);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(window, &owner);
-        wchar_t title[64] = {};
-        ::GetWindowTextW(window, title, 64);
-        if (owner == self->processId && CString(title) == kMainCaption) {
-            self->found = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-};
-
 HWND FindMainWindowOf(HANDLE process)
 {
-    ProcessWindowSearch search{::GetProcessId(process)};
-    ::EnumWindows(&ProcessWindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    for (const CTopLevelWindow& window : TopLevelWindowsOf(::GetProcessId(process)))
+        if (window.title == kMainCaption)
+            return window.window;
+    return nullptr;
 }
 
 }  // namespace

@@ -298,4 +298,26 @@ void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* value)
     }
 }
 
+std::vector<CTopLevelWindow> TopLevelWindowsOf(DWORD processId)
+{
+    struct Search {
+        DWORD processId;
+        std::vector<CTopLevelWindow> found;
+        static BOOL CALLBACK Visit(HWND window, LPARAM param)
+        {
+            auto* self = reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == self->processId) {
+                wchar_t title[256] = {};
+                ::GetWindowTextW(window, title, 256);
+                self->found.push_back({window, title, ::IsWindowVisible(window) != FALSE});
+            }
+            return TRUE;
+        }
+    } search{processId, {}};
+    ::EnumWindows(&Search::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 }  // namespace testing_support

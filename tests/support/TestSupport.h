@@ -60,6 +60,14 @@ private:
 // The size, when asked for, is the bitmap's.
 std::vector<DWORD> BitmapPixels(HBITMAP bitmap, SIZE* size = nullptr);
 
+// The top-level windows of another process as they are now, in z-order.
+struct CTopLevelWindow {
+    HWND window;
+    CString title;
+    bool visible;
+};
+std::vector<CTopLevelWindow> TopLevelWindowsOf(DWORD processId);
+
 bool FileExists(const CString& path);
 bool WriteTextFile(const CString& path, const std::string& bytes);
 std::string ReadTextFile(const CString& path);
