@@ -6,6 +6,7 @@
 #include "Deployment.h"
 #include "core/ServiceLinks.h"
 #include "core/UserEnum.h"
+#include "tests/support/TestSupport.h"
 
 TEST(ServiceLinks, TheDeploymentGivesEachKindOfHostItsOwnName)
 {

@@ -8,6 +8,16 @@
 #include <cstdio>
 #include <cwchar>
 
+void PrintTo(const CString& text, std::ostream* out)
+{
+    const int wide = text.GetLength();
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.GetString(), wide, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, text.GetString(), wide, &utf8[0], bytes, nullptr, nullptr);
+    *out << '"' << utf8 << '"';
+}
+
 namespace testing_support {
 
 std::vector<DWORD> BitmapPixels(HBITMAP bitmap, SIZE* size)

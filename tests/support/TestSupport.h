@@ -6,11 +6,16 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/CString.h"
+
+// Test failures show a CString's text (as UTF-8), not the address it
+// converts to.
+void PrintTo(const CString& text, std::ostream* out);
 
 namespace testing_support {
 
