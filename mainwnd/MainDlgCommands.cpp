@@ -40,6 +40,8 @@ void COrvynMainDlg::ApplyOpacity(int alpha)
 void COrvynMainDlg::ApplyTopMost()
 {
     const RECT rect = GetWindowRect();
+    // Only the band changes. Activating the window here would take the focus
+    // from the settings dialog whose Apply asked for it.
     SetWindowPos(IsTopMostStored() ? HWND_TOPMOST : HWND_NOTOPMOST, rect.left, rect.top, 0, 0,
                  SWP_NOSIZE | SWP_NOACTIVATE);
 }
