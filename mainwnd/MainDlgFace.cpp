@@ -85,8 +85,7 @@ BOOL COrvynMainDlg::OnInitDialog()
 {
     m_startupProfile.AddSinceStart(CStartupProfile::Browser);
     CDialog::OnInitDialog();
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    SetWindowIcons();
     // Every later relative path (the settings file) depends on it.
     ::SetCurrentDirectoryW(GetProgramFolder());
 

@@ -66,8 +66,18 @@ void COrvynMainDlg::RefreshTrayIcon()
     m_bTrayIconAdded = true;
     AllowTaskbarCreated(m_hWnd);
 
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    SetWindowIcons();
+}
+
+void COrvynMainDlg::SetWindowIcons()
+{
+    // Only a change is sent: setting the icon the window already has changes
+    // nothing, yet costs some milliseconds under Wine, which hands the window
+    // manager a fresh copy of it, and every tray refresh sets it again.
+    for (WPARAM size : {ICON_BIG, ICON_SMALL}) {
+        if (reinterpret_cast<HICON>(SendMessage(WM_GETICON, size)) != m_hIcon)
+            SendMessage(WM_SETICON, size, reinterpret_cast<LPARAM>(m_hIcon));
+    }
 }
 
 void COrvynMainDlg::RemoveTrayIcon()

@@ -88,6 +88,8 @@ public:
 
     // --- Tray and menus (MainDlgTray.cpp) ---
     void RefreshTrayIcon();
+    // The program's icon as the window's big and small icon.
+    void SetWindowIcons();
     void ShowTrayMenu();
     void ShowMainMenu();
 

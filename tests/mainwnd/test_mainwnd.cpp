@@ -585,6 +585,19 @@ TEST_F(MainWindow, PhoneInformationOpensThePopupOnItsPageOverTheMainWindow)
     EXPECT_FALSE(dlg.m_popupDlg.m_hWnd);
 }
 
+TEST_F(MainWindow, TheWindowCarriesTheProgramIconBigAndSmallThroughTrayRefreshes)
+{
+    CMainDlgProbe& dlg = Open();
+    const HICON programIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAINFRAME));
+    ASSERT_NE(programIcon, nullptr);
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        SCOPED_TRACE(refresh);
+        EXPECT_EQ(reinterpret_cast<HICON>(dlg.SendMessage(WM_GETICON, ICON_BIG)), programIcon);
+        EXPECT_EQ(reinterpret_cast<HICON>(dlg.SendMessage(WM_GETICON, ICON_SMALL)), programIcon);
+        dlg.RefreshTrayIcon();
+    }
+}
+
 TEST_F(MainWindow, ItsStartUpIsMeasuredInItsParts)
 {
     CMainDlgProbe& dlg = Open();
