@@ -69,6 +69,7 @@ harness_prefix() {
         echo "$stamp" >"$WINEPREFIX/.harness-ready"
     fi
     harness_window_management
+    harness_no_crash_debugger
 }
 
 # On our own virtual screen there is no window manager: Wine then places and
@@ -83,6 +84,16 @@ harness_window_management() {
     # Let that short-lived server end: the run's own one starts next.
     wineserver -w
     echo "$managed" >"$WINEPREFIX/.harness-managed"
+}
+
+# A program that crashes past every handler of its own ends at once, as on a
+# system without a debugger: Wine's own would start, wait for someone to look,
+# and hold a crashed test program until its time-out.
+harness_no_crash_debugger() {
+    [ -f "$WINEPREFIX/.harness-no-debugger" ] && return 0
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.harness-no-debugger"
 }
 
 # One wineserver for the whole run, so each test program starts fast.
