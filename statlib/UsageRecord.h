@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "core/DateText.h"
 #include "framework/CString.h"
 
 // The form as body bytes. ASCII goes out verbatim, "&" and "=" included (the

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/DateText.h"
 #include "statlib/UsageRecord.h"
 
 namespace {
