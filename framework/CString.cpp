@@ -10,51 +10,98 @@
 
 namespace {
 
-void FreeBlock(void* block) { std::free(block); }
-
-// The shared empty text: refs -1 marks it as never to be freed, so an empty
-// string handed over from another module is safe to drop here.
-struct EmptyBlock {
-    long refs = -1;
-    int length = 0;
-    int capacity = 0;
-    void (*release)(void*) = nullptr;
-    wchar_t terminator = 0;
+// This module's manager: buffers from the C runtime heap of the module that
+// made them, and one shared empty text.
+class CHeapStringManager final : public IStringManager {
+public:
+    CStringData* __thiscall Allocate(int chars, int charSize) override;
+    void __thiscall Free(CStringData* data) override;
+    CStringData* __thiscall Reallocate(CStringData* data, int chars, int charSize) override;
+    CStringData* __thiscall GetNilString() override;
+    IStringManager* __thiscall Clone() override { return this; }
 };
-EmptyBlock g_empty;
+
+CHeapStringManager g_manager;
+
+// The shared empty text. The manager holds one reference of its own, so the
+// count never reaches zero while strings come and go; Free ignores it anyway.
+struct NilBlock {
+    CStringData header;
+    wchar_t terminator;
+};
+NilBlock g_nil = {{&g_manager, 0, 0, 1}, 0};
+
+size_t BlockBytes(int chars, int charSize)
+{
+    return sizeof(CStringData) + (static_cast<size_t>(chars) + 1) * static_cast<size_t>(charSize);
+}
+
+CStringData* CHeapStringManager::Allocate(int chars, int charSize)
+{
+    if (chars < 0 || charSize <= 0)
+        return nullptr;
+    auto* data = static_cast<CStringData*>(std::malloc(BlockBytes(chars, charSize)));
+    if (!data)
+        return nullptr;
+    data->manager = this;
+    data->length = 0;
+    data->capacity = chars;
+    data->refs = 1;
+    return data;
+}
+
+void CHeapStringManager::Free(CStringData* data)
+{
+    if (data != &g_nil.header)
+        std::free(data);
+}
+
+CStringData* CHeapStringManager::Reallocate(CStringData* data, int chars, int charSize)
+{
+    if (data == &g_nil.header || chars < 0 || charSize <= 0)
+        return nullptr;
+    auto* grown = static_cast<CStringData*>(std::realloc(data, BlockBytes(chars, charSize)));
+    if (grown)
+        grown->capacity = chars;
+    return grown;
+}
+
+CStringData* CHeapStringManager::GetNilString()
+{
+    g_nil.header.AddRef();
+    return &g_nil.header;
+}
 
 int Length(const wchar_t* text) { return text ? static_cast<int>(std::wcslen(text)) : 0; }
 
 }  // namespace
 
+void CStringData::AddRef() noexcept { InterlockedIncrement(&refs); }
+
+void CStringData::Release() noexcept
+{
+    if (InterlockedDecrement(&refs) <= 0)
+        manager->Free(this);
+}
+
 wchar_t* CString::EmptyChars() noexcept
 {
-    // Header() steps back from the characters to the block's fields.
-    static_assert(offsetof(EmptyBlock, terminator) == sizeof(Data), "the empty block must look like a Data header");
-    return &g_empty.terminator;
+    g_nil.header.AddRef();
+    return &g_nil.terminator;
 }
 
 CString::Data* CString::Allocate(int capacity)
 {
-    void* block = std::malloc(sizeof(Data) + (static_cast<size_t>(capacity) + 1) * sizeof(wchar_t));
-    if (!block)
+    Data* data = g_manager.Allocate(capacity, sizeof(wchar_t));
+    if (!data)
         throw std::bad_alloc();
-    Data* data = static_cast<Data*>(block);
-    data->refs = 1;
-    data->length = 0;
-    data->capacity = capacity;
-    data->release = &FreeBlock;
     data->chars()[0] = 0;
     return data;
 }
 
 CString::CString() noexcept : m_pch(EmptyChars()) {}
 
-CString::CString(const CString& other) noexcept : m_pch(other.m_pch)
-{
-    if (Header()->refs >= 0)
-        InterlockedIncrement(&Header()->refs);
-}
+CString::CString(const CString& other) noexcept : m_pch(other.m_pch) { Header()->AddRef(); }
 
 CString::CString(CString&& other) noexcept : m_pch(other.m_pch) { other.m_pch = EmptyChars(); }
 
@@ -74,17 +121,18 @@ CString::CString(wchar_t ch, int repeat) : m_pch(EmptyChars())
         data->chars()[i] = ch;
     data->chars()[repeat] = 0;
     data->length = repeat;
-    m_pch = data->chars();
+    Attach(data);
 }
 
 CString::~CString() { Release(); }
 
-void CString::Release() noexcept
+void CString::Release() noexcept { Attach(reinterpret_cast<Data*>(EmptyChars()) - 1); }
+
+void CString::Attach(Data* data) noexcept
 {
-    Data* data = Header();
-    if (data->refs >= 0 && InterlockedDecrement(&data->refs) == 0)
-        data->release(data);
-    m_pch = EmptyChars();
+    Data* old = Header();
+    m_pch = data->chars();
+    old->Release();
 }
 
 CString& CString::operator=(const CString& other) noexcept
@@ -121,17 +169,17 @@ void CString::AssignCopy(const wchar_t* text, int length)
     std::wmemcpy(data->chars(), text, length);
     data->chars()[length] = 0;
     data->length = length;
-    Release();
-    m_pch = data->chars();
+    Attach(data);
 }
 
 void CString::MakeUnique(int minCapacity)
 {
     Data* data = Header();
-    if (data->refs == 1 && data->capacity >= minCapacity)
+    // A shared empty text is never written, whatever its count says.
+    if (data->refs == 1 && data->capacity >= minCapacity && data->capacity > 0)
         return;
     int capacity = minCapacity;
-    if (data->refs == 1 || data->refs < 0) {
+    if (data->refs == 1) {
         // Growing: leave room so that repeated appends stay linear.
         if (capacity < data->capacity * 2)
             capacity = data->capacity * 2;
@@ -139,8 +187,7 @@ void CString::MakeUnique(int minCapacity)
     Data* copy = Allocate(capacity);
     std::wmemcpy(copy->chars(), data->chars(), data->length + 1);
     copy->length = data->length;
-    Release();
-    m_pch = copy->chars();
+    Attach(copy);
 }
 
 void CString::SetAt(int index, wchar_t ch)
@@ -162,8 +209,8 @@ wchar_t* CString::GetBuffer(int minLength)
 void CString::ReleaseBuffer(int newLength)
 {
     Data* data = Header();
-    if (data->refs < 0)
-        return;
+    if (data->capacity == 0)
+        return;  // the shared empty text: nothing was written
     if (newLength < 0)
         newLength = static_cast<int>(wcsnlen(m_pch, data->capacity));
     if (newLength > data->capacity)
@@ -248,8 +295,7 @@ void CString::FormatV(const wchar_t* format, va_list args)
     _vsnwprintf(data->chars(), length + 1, format, args);
     data->chars()[length] = 0;
     data->length = length;
-    Release();
-    m_pch = data->chars();
+    Attach(data);
 }
 
 void CString::Format(const wchar_t* format, ...)
@@ -395,4 +441,20 @@ CString& CString::Trim()
     return *this;
 }
 
-long CString::ShareCount() const noexcept { return Header()->refs < 0 ? 0 : Header()->refs; }
+long CString::ShareCount() const noexcept { return Header() == &g_nil.header ? 0 : Header()->refs; }
+
+CStringArg CString::PassByValue() const noexcept
+{
+    Header()->AddRef();
+    return CStringArg{m_pch};
+}
+
+CString CString::TakeArgument(CStringArg argument) noexcept
+{
+    // The caller's reference becomes ours; the last release hands the buffer
+    // back to the caller's manager.
+    CString taken;
+    if (argument.chars)
+        taken.Attach(reinterpret_cast<Data*>(const_cast<wchar_t*>(argument.chars)) - 1);
+    return taken;
+}

@@ -1,14 +1,69 @@
 // CString: the one text type of the program and its libraries.
 //
 // UTF-16, reference-counted and copy-on-write; one pointer wide, so it is
-// cheap to copy and to pass by value, also across a DLL boundary. The
-// buffer's header records how to free it, so a string made by one module and
-// released last by another still goes back to the allocator that made it:
-// each module frees only what it allocated.
+// cheap to copy and to pass by value. The pointer points at the characters;
+// the 16 bytes in front of them are the header that every module and every
+// outside program that passes strings to our exports agrees on:
+//
+//     manager   the string manager that made the buffer
+//     length    characters, terminator not counted
+//     capacity  characters the buffer holds, terminator not counted
+//     refs      reference count (signed; a locked buffer is negative)
+//
+// A buffer goes back to the manager that made it, so a string made by one
+// module and released last by another is still freed by its own allocator.
+//
+// Across an export a CString travels as a CStringArg: the characters'
+// address in one stack slot, with one reference that the callee owns and
+// releases. A class with a destructor cannot do that itself: g++ passes it
+// through a hidden pointer to a temporary that the caller destroys.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
+#include <type_traits>
+
+struct CStringData;
+
+// The string manager's table, as outside modules lay it out: five functions
+// with the member-call convention (this in ECX, the callee pops), in this
+// order. g++ gives virtual member functions of a class without a virtual
+// destructor exactly this table and this convention on 32-bit Windows.
+class IStringManager {
+public:
+    // Room for `chars` characters of `charSize` bytes and a terminator; the
+    // header comes back with this manager, capacity `chars`, length 0, one reference.
+    virtual CStringData* __thiscall Allocate(int chars, int charSize) = 0;
+    virtual void __thiscall Free(CStringData* data) = 0;
+    virtual CStringData* __thiscall Reallocate(CStringData* data, int chars, int charSize) = 0;
+    // The manager's shared empty text, with a reference added for the caller.
+    virtual CStringData* __thiscall GetNilString() = 0;
+    virtual IStringManager* __thiscall Clone() = 0;
+
+protected:
+    ~IStringManager() = default;
+};
+
+struct CStringData {
+    IStringManager* manager;
+    int length;
+    int capacity;
+    long refs;
+
+    wchar_t* chars() noexcept { return reinterpret_cast<wchar_t*>(this + 1); }
+    void AddRef() noexcept;
+    void Release() noexcept;  // the last reference goes back to the manager
+};
+static_assert(sizeof(CStringData) == 16, "the header is four 32-bit fields");
+
+// A CString crossing an export by value: the characters' address, and with it
+// one reference that the receiver owns. Trivially copyable and one pointer
+// wide, so the compiler puts the pointer itself in the argument's slot.
+struct CStringArg {
+    const wchar_t* chars;
+};
+static_assert(sizeof(CStringArg) == sizeof(void*) && std::is_trivially_copyable<CStringArg>::value,
+              "a by-value string argument is one plain pointer");
 
 class CString {
 public:
@@ -73,22 +128,23 @@ public:
     CString& MakeLower();
     CString& Trim();
 
-    // Number of strings that currently share this buffer (for tests).
+    // Number of strings that currently share this buffer; 0 for the shared
+    // empty text, which no string owns (for tests).
     long ShareCount() const noexcept;
 
+    // Across an export: a new reference for the callee to release.
+    CStringArg PassByValue() const noexcept;
+    // In an export: takes over the reference that the caller handed over.
+    static CString TakeArgument(CStringArg argument) noexcept;
+
 private:
-    struct Data {
-        long refs;          // -1: the static empty text, never freed
-        int length;
-        int capacity;       // characters, terminator not counted
-        void (*release)(void*);
-        wchar_t* chars() { return reinterpret_cast<wchar_t*>(this + 1); }
-    };
+    using Data = CStringData;
 
     Data* Header() const noexcept { return reinterpret_cast<Data*>(m_pch) - 1; }
     static Data* Allocate(int capacity);
     static wchar_t* EmptyChars() noexcept;
     void Release() noexcept;
+    void Attach(Data* data) noexcept;  // takes over one reference, drops the current one
     void AssignCopy(const wchar_t* text, int length);
     void Append(const wchar_t* text, int length);
     void MakeUnique(int minCapacity);

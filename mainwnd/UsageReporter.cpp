@@ -7,17 +7,14 @@
 #include "core/DateText.h"
 #include "core/Settings.h"
 #include "mainwnd/OrvynMainDlg.h"
+#include "statlib/OrvynStatInterface.h"
 
-const wchar_t kUsageAccessCode[] = L"KESTR4826";
+const wchar_t kUsageAccessCode[] = ORVYN_STAT_ACCESS_CODE;
 const wchar_t kUsageRequestTarget[] = L"OrvynStat/OrvynLog.aspx";
 const wchar_t kUsagePublisherMissing[] = L"SYS_EMTPY";
 const char kUsageExportName[] = "Dll_AddLog";
 
 namespace {
-
-// Eleven texts by value; the library releases its reference to each.
-using AddLogFn = int(__cdecl*)(CString, CString, CString, CString, CString, CString, CString, CString, CString,
-                               CString, CString);
 
 class CCriticalSectionLock {
 public:
@@ -169,9 +166,13 @@ int CUsageReporter::RunOne(const CString& libraryPath, const CUsageReport& repor
     if (!library)
         return 0;
     int result = 0;
-    if (auto addLog = reinterpret_cast<AddLogFn>(::GetProcAddress(library, kUsageExportName))) {
+    if (auto addLog = reinterpret_cast<DllAddLogFn>(::GetProcAddress(library, kUsageExportName))) {
+        // By value: each argument carries a reference of its own, which the
+        // library releases before it returns.
         const CString* a = report.args;
-        result = addLog(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10]);
+        result = addLog(a[0].PassByValue(), a[1].PassByValue(), a[2].PassByValue(), a[3].PassByValue(),
+                        a[4].PassByValue(), a[5].PassByValue(), a[6].PassByValue(), a[7].PassByValue(),
+                        a[8].PassByValue(), a[9].PassByValue(), a[10].PassByValue());
     }
     ::FreeLibrary(library);
     return result;

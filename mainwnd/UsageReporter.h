@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "framework/CString.h"
+#include "statlib/OrvynStatInterface.h"
 
 // Handed to Dll_AddLog, and the placeholder for a publisher value never stored.
 extern const wchar_t kUsageAccessCode[];       // "KESTR4826"
@@ -25,7 +26,7 @@ const DWORD kUsageReportWaitMs = 10000;
 
 // The eleven texts of one call of Dll_AddLog, in its order.
 struct CUsageReport {
-    static const int kArgumentCount = 11;
+    static const int kArgumentCount = kLogArgumentCount;
     CString args[kArgumentCount];
 };
 

@@ -14,17 +14,17 @@
 #include "framework/WinApp.h"
 #include "statlib/AdapterAddress.h"
 #include "statlib/Checksum.h"
+#include "statlib/OrvynStatInterface.h"
 #include "statlib/UsageRandom.h"
 #include "statlib/UsageRecord.h"
 
 namespace {
 
-// Held by the main program too; compared exactly, letter case included.
-const wchar_t kAccessCode[] = L"KESTR4826";
+const wchar_t kAccessCode[] = ORVYN_STAT_ACCESS_CODE;
 const wchar_t kFormFormat[] =
     L"MacAddr=%s&PublisherGroup=%s&PublisherFlag=%s&ActionFlag=%s&FireDateTime=%s"
     L"&EncryptionCheckSum=%s&decryptionChecksum1=%s&decryptionChecksum2=%s&LoginID=%s";
-const wchar_t kProgramKey[] = L"SOFTWARE\\Tindervale";
+const wchar_t kProgramKey[] = ORVYN_STAT_PROGRAM_KEY;
 
 // A copy the caller owns and gives back through Dll_FreeText.
 wchar_t* NewTextCopy(const CString& text)
@@ -77,14 +77,23 @@ int AddLog(const CString& accessCode, const CString& server, const CString& obje
 
 extern "C" {
 
-// The eleven strings come by value; the library keeps no reference to any of
-// them past its return. Arguments 8 to 10 are reserved by the caller.
-int __cdecl Dll_AddLog(CString accessCode, CString server, CString objectName, CString publisherGroup,
-                       CString publisherFlag, CString action, CString fireDate, CString, CString, CString,
-                       CString loginId)
+// The eleven strings come by value: each brings one reference, and each is
+// released on the way out, whatever happens in between. Arguments 8 to 10
+// are reserved by the caller.
+int __cdecl Dll_AddLog(CStringArg accessCode, CStringArg server, CStringArg objectName, CStringArg publisherGroup,
+                       CStringArg publisherFlag, CStringArg action, CStringArg fireDate, CStringArg reserved1,
+                       CStringArg reserved2, CStringArg reserved3, CStringArg loginId)
 {
+    const CString taken[kLogArgumentCount] = {
+        CString::TakeArgument(accessCode),     CString::TakeArgument(server),
+        CString::TakeArgument(objectName),     CString::TakeArgument(publisherGroup),
+        CString::TakeArgument(publisherFlag),  CString::TakeArgument(action),
+        CString::TakeArgument(fireDate),       CString::TakeArgument(reserved1),
+        CString::TakeArgument(reserved2),      CString::TakeArgument(reserved3),
+        CString::TakeArgument(loginId)};
     try {
-        return AddLog(accessCode, server, objectName, publisherGroup, publisherFlag, action, fireDate, loginId);
+        return AddLog(taken[kLogAccessCode], taken[kLogServer], taken[kLogObjectName], taken[kLogPublisherGroup],
+                      taken[kLogPublisherFlag], taken[kLogAction], taken[kLogFireDate], taken[kLogLoginId]);
     } catch (...) {
         return 0;
     }
@@ -107,8 +116,9 @@ wchar_t* __cdecl Dll_GetDate()
     }
 }
 
-wchar_t* __cdecl Dll_SetEncryption(CString text)
+wchar_t* __cdecl Dll_SetEncryption(CStringArg argument)
 {
+    const CString text = CString::TakeArgument(argument);
     try {
         return MakeChecksumText(text);
     } catch (...) {

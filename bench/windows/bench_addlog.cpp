@@ -20,15 +20,13 @@
 #include "framework/CString.h"
 #include "statlib/AdapterAddress.h"
 #include "statlib/Checksum.h"
+#include "statlib/OrvynStatInterface.h"
 #include "statlib/UsageRecord.h"
 #include "tests/support/LoopbackReceiver.h"
 
 namespace {
 
-using AddLogFn = int(__cdecl*)(CString, CString, CString, CString, CString, CString, CString, CString, CString,
-                               CString, CString);
-
-const wchar_t kAccessCode[] = L"KESTR4826";
+const CString kAccessCode = ORVYN_STAT_ACCESS_CODE;
 const wchar_t kObjectName[] = L"OrvynStat/OrvynLog.aspx";
 
 double Median(std::vector<double> values)
@@ -71,9 +69,12 @@ int wmain(int argc, wchar_t** argv)
         {"Dll_AddLog round trip (load, call, unload)", 1,
          [&] {
              HMODULE module = ::LoadLibraryW(library);
-             auto addLog = module ? reinterpret_cast<AddLogFn>(::GetProcAddress(module, "Dll_AddLog")) : nullptr;
-             int result = addLog ? addLog(kAccessCode, server, kObjectName, L"SYS_EMTPY", L"SYS_EMTPY", L"Start",
-                                          dateText, L"", L"", L"", L"")
+             auto addLog = module ? reinterpret_cast<DllAddLogFn>(::GetProcAddress(module, "Dll_AddLog")) : nullptr;
+             const CString objectName = kObjectName, placeholder = L"SYS_EMTPY", action = L"Start", none;
+             int result = addLog ? addLog(kAccessCode.PassByValue(), server.PassByValue(), objectName.PassByValue(),
+                                          placeholder.PassByValue(), placeholder.PassByValue(), action.PassByValue(),
+                                          dateText.PassByValue(), none.PassByValue(), none.PassByValue(),
+                                          none.PassByValue(), none.PassByValue())
                                  : 0;
              if (module)
                  ::FreeLibrary(module);

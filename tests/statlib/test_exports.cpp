@@ -19,18 +19,18 @@
 #include "framework/CString.h"
 #include "statlib/AdapterAddress.h"
 #include "statlib/Checksum.h"
+#include "statlib/OrvynStatInterface.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-using AddLogFn = int(__cdecl*)(CString, CString, CString, CString, CString, CString, CString, CString, CString,
-                               CString, CString);
-using SetRegistryKeyFn = int(__cdecl*)(const wchar_t*, const wchar_t*);
-using GetDateFn = wchar_t*(__cdecl*)();
-using SetEncryptionFn = wchar_t*(__cdecl*)(CString);
-using GetRandomFn = int(__cdecl*)();
-using TestFn = int(__cdecl*)(char**);
-using FreeTextFn = void(__cdecl*)(wchar_t*);
+using AddLogFn = DllAddLogFn;
+using SetRegistryKeyFn = DllSetRegistryKeyFn;
+using GetDateFn = DllGetDateFn;
+using SetEncryptionFn = DllSetEncryptionFn;
+using GetRandomFn = DllGetRandomFn;
+using TestFn = DllTestFn;
+using FreeTextFn = DllFreeTextFn;
 
 const wchar_t kAccessCode[] = L"KESTR4826";
 const wchar_t kObjectName[] = L"OrvynStat/OrvynLog.aspx";
@@ -75,8 +75,11 @@ int CallAddLog(const CStatLibrary& library, const CRecordArguments& a)
     const AddLogFn addLog = library.Export<AddLogFn>("Dll_AddLog");
     if (!addLog)
         return -1;
-    return addLog(a.accessCode, a.server, a.objectName, a.publisherGroup, a.publisherFlag, a.action, a.fireDate,
-                  L"", L"", L"", a.loginId);
+    const CString none;
+    return addLog(a.accessCode.PassByValue(), a.server.PassByValue(), a.objectName.PassByValue(),
+                  a.publisherGroup.PassByValue(), a.publisherFlag.PassByValue(), a.action.PassByValue(),
+                  a.fireDate.PassByValue(), none.PassByValue(), none.PassByValue(), none.PassByValue(),
+                  a.loginId.PassByValue());
 }
 
 std::string Narrow(const wchar_t* text)
@@ -342,7 +345,9 @@ TEST_F(StatLibraryTest, UtilityExportsHandOutTextsTheCallerFreesThroughTheLibrar
     EXPECT_EQ(Narrow(date), LocalDateText());
     freeText(date);
 
-    wchar_t* checksum = setEncryption(L"2009-5-712345");
+    const CString plaintext = L"2009-5-712345";
+    wchar_t* checksum = setEncryption(plaintext.PassByValue());
+    EXPECT_EQ(plaintext.ShareCount(), 1) << "the library released its reference";
     ASSERT_NE(checksum, nullptr);
     EXPECT_STREQ(checksum, L"81620DCC4452F4FB93BAE00C73E8F8ED");
     freeText(checksum);
