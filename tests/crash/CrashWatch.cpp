@@ -10,6 +10,7 @@ namespace {
 
 const wchar_t kCaption[] = L"틴더베일(베타)";
 const DWORD kBoundMs = 30000;
+const DWORD kTextBoundMs = 2000;
 const int kMessageBoxTextId = 0xFFFF;
 
 std::vector<CString> FilesMatching(const CString& pattern, const CString& folder)
@@ -49,9 +50,13 @@ WatchResult WatchUntilExit(HANDLE process, BoxAction action, HWND besides)
             if (box == besides || std::find(seen.begin(), seen.end(), box) != seen.end())
                 continue;
             wchar_t text[256] = {};
-            // The box may still be filling in its text.
-            testing_support::PumpUntil([&] { return ::GetDlgItemTextW(box, kMessageBoxTextId, text, 256) > 0; },
-                                       2000);
+            // The box is listed as soon as it has its caption, but its text
+            // comes later, in its own WM_INITDIALOG; on a loaded machine that
+            // can be a while. A box whose text never comes is noted without it.
+            if (!testing_support::PumpUntil(
+                    [&] { return ::GetDlgItemTextW(box, kMessageBoxTextId, text, 256) > 0; }, kTextBoundMs) &&
+                ::IsWindow(box) && ::GetTickCount() - start < kBoundMs)
+                continue;  // not yet: look again on the next round
             seen.push_back(box);
             result.messages.push_back(text);
             result.owners.push_back(::GetWindow(box, GW_OWNER));
