@@ -13,6 +13,19 @@ void ShowInfoMessage(const CString& text)
 
 namespace {
 NetworkProbe g_networkProbe = nullptr;
+TrayNotifier g_trayNotifier = nullptr;
+}
+
+TrayNotifier SetTrayNotifier(TrayNotifier notifier)
+{
+    TrayNotifier previous = g_trayNotifier;
+    g_trayNotifier = notifier;
+    return previous;
+}
+
+BOOL NotifyTray(DWORD message, NOTIFYICONDATAW* data)
+{
+    return g_trayNotifier ? g_trayNotifier(message, data) : ::Shell_NotifyIconW(message, data);
 }
 
 NetworkProbe SetNetworkProbe(NetworkProbe probe)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include "framework/CString.h"
 
@@ -13,5 +14,11 @@ bool IsNetworkUp();
 // puts the platform's query back. Returns the probe it replaced.
 using NetworkProbe = bool (*)();
 NetworkProbe SetNetworkProbe(NetworkProbe probe);
+// The shell's tray call. The icon and tip the tray shows cannot be read back
+// from the shell, so tests put a recorder in its place; null puts the shell's
+// back. Returns the one it replaced.
+using TrayNotifier = BOOL(WINAPI*)(DWORD message, PNOTIFYICONDATAW data);
+TrayNotifier SetTrayNotifier(TrayNotifier notifier);
+BOOL NotifyTray(DWORD message, NOTIFYICONDATAW* data);
 // Makes the window translucent (alpha 0..255); false when the platform can't.
 bool SetWindowAlpha(HWND window, BYTE alpha);

@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "core/PlatformUtil.h"
 #include "core/ProgramMessages.h"
 #include "framework/Handles.h"
 #include "framework/WinApp.h"
@@ -53,7 +54,7 @@ const UINT COrvynMainDlg::s_nTaskbarCreatedMessage = ::RegisterWindowMessageW(L"
 void COrvynMainDlg::RefreshTrayIcon()
 {
     NOTIFYICONDATAW data = TrayIconData(m_hWnd);
-    ::Shell_NotifyIconW(NIM_DELETE, &data);
+    NotifyTray(NIM_DELETE, &data);
 
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = WM_TRAYNOTIFY;
@@ -62,7 +63,7 @@ void COrvynMainDlg::RefreshTrayIcon()
     // The program caption, which the window takes as its title only after
     // the first icon is added.
     ::wcsncpy(data.szTip, kProgramCaption, ARRAYSIZE(data.szTip) - 1);
-    ::Shell_NotifyIconW(NIM_ADD, &data);
+    NotifyTray(NIM_ADD, &data);
     m_bTrayIconAdded = true;
     AllowTaskbarCreated(m_hWnd);
 
@@ -83,7 +84,7 @@ void COrvynMainDlg::SetWindowIcons()
 void COrvynMainDlg::RemoveTrayIcon()
 {
     NOTIFYICONDATAW data = TrayIconData(m_hWnd);
-    ::Shell_NotifyIconW(NIM_DELETE, &data);
+    NotifyTray(NIM_DELETE, &data);
     m_bTrayIconAdded = false;
 }
 

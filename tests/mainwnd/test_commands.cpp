@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "Deployment.h"
 #include "core/ProgramMessages.h"
@@ -67,6 +69,46 @@ void Click(HWND button)
 }
 
 const CString kServiceTitle = CString(L"http://") + ORVYN_HOST_CLIENT + L"/sms/main.aspx - 웹 페이지";
+
+// Stores these links as shown, in this order, and every other one as hidden.
+void StoreShownLinks(const CStringArray& shownNames)
+{
+    const wchar_t* all[] = {L"놀로", L"쇼핑", L"영화", L"만화", L"공개자료실",
+                            L"짐바", L"메일", L"게임", L"음악", L"재테크"};
+    CStringArray hidden;
+    for (const wchar_t* name : all)
+        if (std::find(shownNames.begin(), shownNames.end(), CString(name)) == shownNames.end())
+            hidden.push_back(name);
+    WriteQuickLinks(shownNames, hidden);
+}
+
+// The panel icons checked now, by id.
+std::vector<UINT> CheckedPanelIcons(CTrayTestDlg& dlg)
+{
+    std::vector<UINT> ids;
+    for (UINT id = IDC_PANEL_ICON_FIRST; id <= IDC_PANEL_ICON_LAST; ++id)
+        if (dlg.PanelIcon(id)->IsChecked())
+            ids.push_back(id);
+    return ids;
+}
+
+// Navigations of the main browser (Navigate2) from this call on.
+std::vector<RecordedInvoke> NavigationsSince(const CFakeWebBrowser* fake, size_t from)
+{
+    std::vector<RecordedInvoke> calls;
+    for (size_t i = from; i < fake->invokes.size(); ++i)
+        if (fake->invokes[i].dispid == 500)
+            calls.push_back(fake->invokes[i]);
+    return calls;
+}
+
+std::string Bytes(const CString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += static_cast<char>(text[i] & 0xFF);
+    return out;
+}
 
 }  // namespace
 
@@ -296,17 +338,19 @@ TEST_F(CommandsTest, F1ShowsAnEmptyInformationBox)
     EXPECT_TRUE(watcher.BoxTexts()[0].IsEmpty());
 }
 
-// "종료" with a modal child open: the child closes, the service windows
-// close, "Exit" is reported, the loop ends, the position is saved and the
-// tray icon removed.
+// "종료" from the tray or the main menu, with or without a modal child open:
+// the child closes, the service windows close, "Exit" is reported, the loop
+// ends, the position is saved and the tray icon removed.
 TEST_F(CommandsTest, ExitClosesAnOpenModalChildAndEndsTheWindow)
 {
     struct Case {
-        UINT openCommand;
+        UINT openCommand;  // 0: no child
+        UINT exitCommand;
         const char* child;
     } cases[] = {
-        {ID_TRAY_SETTINGS, "settings dialog"},
-        {ID_MENU_PHONEINFO, "phone popup"},
+        {ID_TRAY_SETTINGS, ID_TRAY_EXIT, "settings dialog"},
+        {ID_MENU_PHONEINFO, ID_TRAY_EXIT, "phone popup"},
+        {0, ID_MENU_EXIT, "no child, the main menu's 종료"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.child);
@@ -321,26 +365,31 @@ TEST_F(CommandsTest, ExitClosesAnOpenModalChildAndEndsTheWindow)
         CModalScript script({
             [&] {
                 UseTestFolder();
-                window.PostMessage(WM_COMMAND, c.openCommand, 0);
+                if (c.openCommand)
+                    window.PostMessage(WM_COMMAND, c.openCommand, 0);
                 return true;
             },
             [&] {
-                CDialog& dialog = c.openCommand == ID_TRAY_SETTINGS ? static_cast<CDialog&>(window.m_settingDlg)
-                                                                    : static_cast<CDialog&>(window.m_popupDlg);
-                if (!dialog.m_hWnd || !::IsWindowVisible(dialog.m_hWnd))
-                    return false;
-                child = dialog.m_hWnd;
+                if (c.openCommand) {
+                    CDialog& dialog = c.openCommand == ID_TRAY_SETTINGS ? static_cast<CDialog&>(window.m_settingDlg)
+                                                                        : static_cast<CDialog&>(window.m_popupDlg);
+                    if (!dialog.m_hWnd || !::IsWindowVisible(dialog.m_hWnd))
+                        return false;
+                    child = dialog.m_hWnd;
+                }
                 probe = std::make_unique<CDestroyProbe>(window.m_hWnd);
                 window.SetWindowPos(nullptr, 150, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
                 EXPECT_TRUE(TrayIconExists(window.m_hWnd));
-                // The tray's menu works while the child runs its own loop.
-                window.PostMessage(WM_COMMAND, ID_TRAY_EXIT, 0);
+                // The tray's menu works while a child runs its own loop.
+                window.PostMessage(WM_COMMAND, c.exitCommand, 0);
                 return true;
             },
         });
         EXPECT_EQ(script.Run(window), IDCANCEL);
         EXPECT_TRUE(script.Completed());
-        EXPECT_FALSE(::IsWindow(child));
+        if (c.openCommand) {
+            EXPECT_FALSE(::IsWindow(child));
+        }
         EXPECT_FALSE(service.Alive());
         EXPECT_EQ(ReadSetting(L"StartUpPositionX"), CString(L"150"));
         EXPECT_EQ(ReadSetting(L"StartUpPositionY"), CString(L"90"));
@@ -402,6 +451,274 @@ TEST_F(CommandsTest, ApplyInTheSettingsDialogReappliesAndTheDialogOpensOnlyOnce)
     EXPECT_TRUE(script.Completed()) << "steps done: " << script.StepsDone();
     EXPECT_EQ(settingsWindows, 1);
     EXPECT_FALSE(::IsWindow(settings));
+}
+
+// What a user opens through the portal's gateway: a quick-link button of the
+// bar, or a page of the help menu and the commands without a menu. Each posts
+// the form with its own address and the user's cookie pairs.
+TEST_F(CommandsTest, QuickLinkButtonsAndServiceCommandsPostTheirAddressToTheGateway)
+{
+    OpenWindow();
+    // Six links, not in the default order, so that a button that took another
+    // button's link shows.
+    const wchar_t* keys[] = {L"Ico_Music", L"Ico_Nollo", L"Ico_Mail", L"Ico_Game", L"Ico_Pds", L"Ico_Shopping"};
+    CStringArray shownNames;
+    std::vector<CString> linkAddresses;
+    for (const wchar_t* key : keys) {
+        CString name, address;
+        GetLinkByKey(key, name, address);
+        ASSERT_FALSE(address.IsEmpty()) << "link " << CString(key);
+        shownNames.push_back(name);
+        linkAddresses.push_back(address);
+    }
+    StoreShownLinks(shownNames);
+    CFakeWebBrowser* fake = m_fakes->Last();
+    const CString cookie = L"a=1; kelvonetid=orvyn";
+    ASSERT_TRUE(fake->CompleteDocument(cookie));  // logged in: the bar shows
+    ASSERT_TRUE(dlg.IsLoggedInState());
+
+    struct Case {
+        std::string name;
+        UINT id;
+        bool click;  // else the command as a menu sends it
+        CString address;
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i < 6; ++i)
+        cases.push_back({"bar button " + std::to_string(1009 + i), static_cast<UINT>(1009 + i), true, linkAddresses[i]});
+    cases.push_back({"32795 auto sign-up", ID_AUTOSIGNUP, false, DoGetAppInfo(UserEnum_AppInfo::AutoSignup)});
+    cases.push_back({"32796 틴더베일 홈", ID_MENU_SERVICEZONE, false, DoGetAppInfo(UserEnum_AppInfo::ServiceZone)});
+    cases.push_back({"32797 phone colour", ID_PHONECOLOR, false, DoGetAppInfo(UserEnum_AppInfo::PhoneColor)});
+    cases.push_back({"32798 FAQ", ID_MENU_FAQ, false, DoGetAppInfo(UserEnum_AppInfo::Faq)});
+    cases.push_back({"32799 1:1문의", ID_MENU_QANDA, false, DoGetAppInfo(UserEnum_AppInfo::QandA)});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = fake->invokes.size();
+        if (c.click) {
+            HWND button = dlg.GetDlgItem(static_cast<int>(c.id));
+            ASSERT_TRUE(::IsWindowVisible(button));
+            Click(button);
+        } else {
+            PostCommand(c.id);
+        }
+        PumpMessages();
+        const std::vector<RecordedInvoke> calls = NavigationsSince(fake, before);
+        ASSERT_EQ(calls.size(), 1u);
+        const RecordedInvoke& call = calls[0];
+        ASSERT_EQ(call.args.size(), 5u);
+        EXPECT_EQ(call.args[0].text, DoGetAppInfo(UserEnum_AppInfo::SsoAppAuth));
+        EXPECT_EQ(call.args[2].text, CString(L"OrvynOpen1"));
+        EXPECT_EQ(call.args[3].valueType, VT_ARRAY | VT_UI1);
+        std::string body = Bytes(L"redir=" + c.address + L";" + cookie);
+        std::replace(body.begin(), body.end(), ';', '&');
+        EXPECT_EQ(std::string(call.args[3].bytes.begin(), call.args[3].bytes.end()), body);
+        EXPECT_EQ(call.args[4].text, CString(L"Content-Type: application/x-www-form-urlencoded\r\n"));
+    }
+}
+
+// The buttons and commands that put the window away or bring it back.
+TEST_F(CommandsTest, ButtonsAndCommandsHideMinimiseAndBringBackTheWindow)
+{
+    enum class Look { Shown, Hidden, Minimised };
+    struct Case {
+        const char* name;
+        UINT id;
+        bool click;  // the window's own button, else the command as a menu sends it
+        Look from, to;
+    } cases[] = {
+        {"1001 close button", IDC_BTN_CLOSE, true, Look::Shown, Look::Hidden},
+        {"1002 minimise button", IDC_BTN_MINIMIZE, true, Look::Shown, Look::Minimised},
+        {"32772 tray 숨기기", ID_TRAY_HIDE, false, Look::Shown, Look::Hidden},
+        {"32792 main menu 숨기기", ID_MENU_HIDE, false, Look::Shown, Look::Hidden},
+        {"32776 tray 열기, hidden", ID_TRAY_OPEN, false, Look::Hidden, Look::Shown},
+        {"32776 tray 열기, minimised", ID_TRAY_OPEN, false, Look::Minimised, Look::Shown},
+    };
+    OpenWindow();
+    auto look = [&] {
+        if (!dlg.IsWindowVisible())
+            return Look::Hidden;
+        return ::IsIconic(dlg.m_hWnd) ? Look::Minimised : Look::Shown;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.ShowWindow(SW_SHOWNORMAL);
+        if (c.from == Look::Hidden)
+            dlg.ShowWindow(SW_HIDE);
+        else if (c.from == Look::Minimised)
+            dlg.ShowWindow(SW_MINIMIZE);
+        PumpMessages();
+        ASSERT_TRUE(look() == c.from);
+        if (c.click)
+            Click(dlg.GetDlgItem(static_cast<int>(c.id)));
+        else
+            PostCommand(c.id);
+        PumpMessages();
+        EXPECT_TRUE(look() == c.to) << "now " << static_cast<int>(look());
+        EXPECT_TRUE(::IsWindow(dlg.m_hWnd)) << "put away, never ended";
+    }
+}
+
+namespace {
+
+// Closes the first message box of this thread that is not the main window,
+// noting its text; a thread timer, so it runs inside the box's own loop.
+struct BoxCatcher {
+    static HWND main;
+    static std::vector<CString> texts;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        for (HWND window : ThreadWindows()) {
+            HWND text = ::GetDlgItem(window, 0xFFFF);
+            if (window == main || !::IsWindowVisible(window) || !text)
+                continue;
+            wchar_t buffer[MAX_PATH + 1] = {};
+            ::GetWindowTextW(text, buffer, MAX_PATH + 1);
+            texts.push_back(buffer);
+            ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+            return;
+        }
+    }
+};
+HWND BoxCatcher::main = nullptr;
+std::vector<CString> BoxCatcher::texts;
+
+}  // namespace
+
+TEST_F(CommandsTest, TheFolderCommandShowsTheCurrentFolderInABox)
+{
+    OpenWindow();
+    // Neither the program's folder nor the settings folder.
+    TempDir elsewhere;
+    ASSERT_TRUE(::SetCurrentDirectoryW(elsewhere.Path()));
+    wchar_t current[MAX_PATH + 1] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, current);
+    BoxCatcher::main = dlg.m_hWnd;
+    BoxCatcher::texts.clear();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, &BoxCatcher::Tick);
+    PostCommand(ID_SHOW_CURRENT_DIRECTORY);
+    const bool shown = PumpUntil([] { return !BoxCatcher::texts.empty(); }, 10000);
+    ::KillTimer(nullptr, timer);
+    UseTestFolder();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(BoxCatcher::texts.size(), 1u);
+    EXPECT_EQ(BoxCatcher::texts[0], CString(current));
+}
+
+// Opening the panel marks what is stored now; its close button folds it and
+// keeps the user's unconfirmed marks out of the store and the bar.
+TEST_F(CommandsTest, ThePanelOpensOnTheStoredListAndItsCloseButtonStoresNothing)
+{
+    OpenWindow();
+    StoreShownLinks({L"게임", L"영화"});
+    ASSERT_TRUE(m_fakes->Last()->CompleteDocument(L"kelvonetid=orvyn"));  // logged in: 1007 shows
+    HWND panelButton = dlg.GetDlgItem(IDC_BTN_QUICK);
+    ASSERT_TRUE(::IsWindowVisible(panelButton));
+
+    Click(panelButton);
+    PumpMessages();
+    ASSERT_TRUE(dlg.IsPanelExpanded());
+    EXPECT_EQ(CheckedPanelIcons(dlg), (std::vector<UINT>{1017, 1022}));
+
+    // Marks changed, then the close button.
+    Click(dlg.PanelIcon(1015)->m_hWnd);
+    Click(dlg.PanelIcon(1017)->m_hWnd);
+    PumpMessages();
+    ASSERT_EQ(CheckedPanelIcons(dlg), (std::vector<UINT>{1015, 1022}));
+    const std::string stored = ReadTextFile(folder.File(L"OrvynMain.ini"));
+    std::vector<CString> bar;
+    for (UINT id = IDC_QUICKLINK_FIRST; id <= IDC_QUICKLINK_LAST; ++id)
+        bar.push_back(dlg.QuickLinkButton(id)->IsWindowVisible() ? dlg.QuickLinkButton(id)->Tag : CString());
+    Click(dlg.GetDlgItem(IDC_BTN_QUICK_CLOSE));
+    PumpMessages();
+    EXPECT_FALSE(dlg.IsPanelExpanded());
+    EXPECT_EQ(ReadTextFile(folder.File(L"OrvynMain.ini")), stored);
+    for (UINT id = IDC_QUICKLINK_FIRST; id <= IDC_QUICKLINK_LAST; ++id) {
+        CxSkinButton* button = dlg.QuickLinkButton(id);
+        EXPECT_EQ(button->IsWindowVisible() ? button->Tag : CString(), bar[id - IDC_QUICKLINK_FIRST]) << id;
+    }
+
+    // Stored meanwhile by someone else (the settings dialog): the next
+    // opening marks that, not what the panel showed last.
+    StoreShownLinks({L"놀로", L"재테크"});
+    Click(panelButton);
+    PumpMessages();
+    ASSERT_TRUE(dlg.IsPanelExpanded());
+    EXPECT_EQ(CheckedPanelIcons(dlg), (std::vector<UINT>{1015, 1024}));
+}
+
+// OK reloads the main window when the dialog changed something since the
+// last Apply: once, never twice for the same change.
+TEST_F(CommandsTest, SettingsEndedWithOkReapplyOnceForAChange)
+{
+    struct Case {
+        const char* name;
+        bool change;  // "항상 위로 보이기" checked
+        bool apply;   // Apply pressed before the dialog ends
+        UINT end;
+        int reapplies;
+    } cases[] = {
+        {"a change, OK", true, false, IDC_SET_OK, 1},
+        {"a change, Apply, OK", true, true, IDC_SET_OK, 1},
+        {"no change, OK", false, false, IDC_SET_OK, 0},
+        {"a change, Cancel", true, false, IDC_SET_CANCEL, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTrayTestDlg window;
+        window.SetUsageDestination(folder.File(L"NoSuchLibrary.dll"), L"127.0.0.1:9");
+        theApp.m_pMainWnd = &window;
+        CFakeWebBrowser* fake = nullptr;
+        size_t navigationsBefore = 0;
+        int alphaBefore = -1;
+        HWND settings = nullptr;
+        int reapplies = -1;
+        bool topMost = false;
+        int alpha = -1;
+        const CString reload = DoGetAppInfo(UserEnum_AppInfo::Signup) + L"TypeC";
+        CModalScript script({
+            [&] {
+                UseTestFolder();
+                WriteSetting(L"TopMost", L"0");
+                WriteSetting(L"Opacity", L"77");
+                WriteSetting(L"CurrentSkin", L"TypeC");
+                fake = m_fakes->Last();
+                navigationsBefore = fake->invokes.size();
+                alphaBefore = WindowAlpha(window.m_hWnd);
+                window.PostMessage(WM_COMMAND, ID_MENU_SETTINGS, 0);
+                return true;
+            },
+            [&] {
+                settings = window.m_settingDlg.m_hWnd;
+                if (!settings || !::IsWindowVisible(settings))
+                    return false;
+                if (c.change)
+                    ::SendDlgItemMessageW(settings, IDC_SET_TOPMOST, BM_SETCHECK, BST_CHECKED, 0);
+                if (c.apply)
+                    ::SendMessageW(settings, WM_COMMAND, IDC_SET_APPLY, 0);
+                ::PostMessageW(settings, WM_COMMAND, c.end, 0);
+                return true;
+            },
+            [&] {
+                if (window.m_bSettingsOpen)
+                    return false;
+                reapplies = 0;
+                for (const RecordedInvoke& call : NavigationsSince(fake, navigationsBefore))
+                    reapplies += !call.args.empty() && call.args[0].text == reload;
+                topMost = IsTopMost(window.m_hWnd);
+                alpha = WindowAlpha(window.m_hWnd);
+                return true;
+            },
+        });
+        EXPECT_EQ(script.Run(window), IDOK);
+        EXPECT_TRUE(script.Completed()) << "steps done: " << script.StepsDone();
+        theApp.m_pMainWnd = nullptr;
+        ASSERT_NE(alphaBefore, 77);
+        EXPECT_EQ(reapplies, c.reapplies);
+        // A reload shows what was stored; without one the window stays as it was.
+        EXPECT_EQ(topMost, c.reapplies > 0);
+        EXPECT_EQ(alpha, c.reapplies > 0 ? 77 : alphaBefore);
+    }
 }
 
 namespace {

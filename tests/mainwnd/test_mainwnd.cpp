@@ -231,6 +231,21 @@ TEST_F(MainWindow, AStoredPositionIsUsedOnlyWhenItLiesOnAScreen)
     }
 }
 
+TEST_F(MainWindow, AStoredTopMostOfOneKeepsTheWindowOnTopFromTheStart)
+{
+    struct Case {
+        const wchar_t* stored;  // null: no value
+        bool onTop;
+    } cases[] = {{L"1", true}, {nullptr, false}, {L"0", false}, {L"2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.stored ? c.stored : L"(none)"));
+        Store(L"TopMost", c.stored);
+        CMainDlgProbe& dlg = Open();
+        EXPECT_EQ((dlg.GetExStyle() & WS_EX_TOPMOST) != 0, c.onTop);
+        dlg.DestroyWindow();
+    }
+}
+
 TEST_F(MainWindow, StoredOpacityBelowTenStartsOpaqueWhileTheSliderKeepsItsLimits)
 {
     struct Case {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "core/PlatformUtil.h"
 #include "core/ProgramMessages.h"
 #include "res/resource.h"
 #include "tests/mainwnd/TrayTestSupport.h"
@@ -24,6 +28,74 @@ private:
     UINT m_previous;
 };
 
+// What the window asks of the tray, kept while it lives; each call still
+// reaches the shell.
+class CTrayRecorder {
+public:
+    struct Call {
+        DWORD message;
+        NOTIFYICONDATAW data;
+    };
+    CTrayRecorder() : m_previous(SetTrayNotifier(&CTrayRecorder::Notify)) { s_calls.clear(); }
+    ~CTrayRecorder() { SetTrayNotifier(m_previous); }
+    CTrayRecorder(const CTrayRecorder&) = delete;
+    CTrayRecorder& operator=(const CTrayRecorder&) = delete;
+
+    static std::vector<Call> Adds()
+    {
+        std::vector<Call> adds;
+        for (const Call& call : s_calls)
+            if (call.message == NIM_ADD)
+                adds.push_back(call);
+        return adds;
+    }
+
+private:
+    static BOOL WINAPI Notify(DWORD message, PNOTIFYICONDATAW data)
+    {
+        Call call{message, {}};
+        ::memcpy(&call.data, data, std::min<size_t>(data->cbSize, sizeof(call.data)));
+        s_calls.push_back(call);
+        return ::Shell_NotifyIconW(message, data);
+    }
+
+    TrayNotifier m_previous;
+    static std::vector<Call> s_calls;
+};
+std::vector<CTrayRecorder::Call> CTrayRecorder::s_calls;
+
+// An icon as the tray draws it: at the small icon size, over a fixed colour.
+std::vector<DWORD> SmallIconPixels(HICON icon)
+{
+    const int cx = ::GetSystemMetrics(SM_CXSMICON);
+    const int cy = ::GetSystemMetrics(SM_CYSMICON);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), cx, -cy, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    std::fill_n(static_cast<DWORD*>(bits), cx * cy, 0x00FF00FFu);
+    ::DrawIconEx(dc, 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL);
+    ::GdiFlush();
+    std::vector<DWORD> pixels(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + cx * cy);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(bitmap);
+    return pixels;
+}
+
+// The program's icon resource with this id, drawn as above.
+std::vector<DWORD> ResourceIconPixels(UINT id)
+{
+    HICON icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
+                                                 ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+    std::vector<DWORD> pixels = icon ? SmallIconPixels(icon) : std::vector<DWORD>();
+    if (icon)
+        ::DestroyIcon(icon);
+    return pixels;
+}
+
 }  // namespace
 
 class TrayTest : public TrayWindowTest {
@@ -37,6 +109,55 @@ TEST_F(TrayTest, TheIconIsAddedAtStartAndTheWindowTakesItsTitle)
     EXPECT_TRUE(dlg.m_bTrayIconAdded);
     EXPECT_TRUE(TrayIconExists(dlg.m_hWnd));
     EXPECT_EQ(dlg.GetWindowText(), CString(kMainCaption));
+}
+
+// The online icon (142) only while logged in with the network up at the last
+// poll, else the offline one (146); the window's title as the tip, every time.
+TEST_F(TrayTest, TheIconIsTheOnlineOneOnlyWhenLoggedInAndOnline)
+{
+    const std::vector<DWORD> online = ResourceIconPixels(142);
+    const std::vector<DWORD> offline = ResourceIconPixels(146);
+    ASSERT_FALSE(online.empty());
+    ASSERT_NE(online, offline) << "the two icons must look different to tell them apart";
+    CTrayRecorder recorder;
+    OpenWindow();
+    CFakeWebBrowser* fake = m_fakes->Last();
+    struct Step {
+        const char* name;
+        bool networkUp;
+        const wchar_t* cookie;  // null: the start itself
+        UINT icon;
+    } steps[] = {
+        {"start, logged out", true, nullptr, 146},
+        {"logged in, online", true, L"a=1; kelvonetid=orvyn", 142},
+        {"logged out, online", true, L"a=1", 146},
+        {"logged in, offline", false, L"kelvonetid=orvyn", 146},
+        {"logged out, offline", false, L"a=1", 146},
+        {"logged in, online again", true, L"kelvonetid=orvyn", 142},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        TestNetwork::up = step.networkUp;
+        // The next poll of the 2-second timer.
+        ASSERT_TRUE(PumpUntil([&] { return dlg.m_bNetworkUp == step.networkUp; }, 6000));
+        const size_t before = CTrayRecorder::Adds().size();
+        if (step.cookie) {
+            ASSERT_TRUE(fake->CompleteDocument(step.cookie));
+        }
+        const std::vector<CTrayRecorder::Call> adds = CTrayRecorder::Adds();
+        ASSERT_EQ(adds.size(), step.cookie ? before + 1 : 1u);
+        const NOTIFYICONDATAW& data = adds.back().data;
+        EXPECT_EQ(data.cbSize, 956u);
+        EXPECT_EQ(data.hWnd, dlg.m_hWnd);
+        EXPECT_EQ(data.uID, 142u);
+        EXPECT_EQ(data.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+        EXPECT_EQ(data.uCallbackMessage, static_cast<UINT>(WM_TRAYNOTIFY));
+        EXPECT_STREQ(data.szTip, kMainCaption);
+        const std::vector<DWORD> shown = SmallIconPixels(data.hIcon);
+        EXPECT_TRUE(shown == (step.icon == 142 ? online : offline))
+            << "shows " << (shown == online ? "142" : shown == offline ? "146" : "another icon");
+        EXPECT_TRUE(TrayIconExists(dlg.m_hWnd));
+    }
 }
 
 TEST_F(TrayTest, OneLeftClickOpensTheMenuOnlyAfterTheDoubleClickTime)

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/DateText.h"
 #include "core/Settings.h"
 #include "mainwnd/UsageReporter.h"
 #include "res/resource.h"
@@ -33,9 +33,19 @@ std::string Narrow(const CString& text)
     return out;
 }
 
-// Two records, "Start" then "Exit", each with these values.
+// The local date as the records carry it ("2009-5-7"), made here rather than
+// by the program's own helper.
+std::string LocalDate()
+{
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    return std::to_string(now.wYear) + "-" + std::to_string(now.wMonth) + "-" + std::to_string(now.wDay);
+}
+
+// Two records, "Start" then "Exit", each with these values and one of the
+// dates (midnight may fall within a run).
 void ExpectStartThenExit(const CLoopbackReceiver& receiver, const std::string& group, const std::string& flag,
-                         const std::string& date)
+                         const std::vector<std::string>& dates)
 {
     const std::vector<std::string> bodies = usage_fields::Bodies(receiver);
     ASSERT_EQ(bodies.size(), 2u);
@@ -44,7 +54,8 @@ void ExpectStartThenExit(const CLoopbackReceiver& receiver, const std::string& g
     for (const std::string& body : bodies) {
         EXPECT_EQ(Field(body, "PublisherGroup"), group);
         EXPECT_EQ(Field(body, "PublisherFlag"), flag);
-        EXPECT_EQ(Field(body, "FireDateTime"), date);
+        const std::string date = Field(body, "FireDateTime");
+        EXPECT_TRUE(std::find(dates.begin(), dates.end(), date) != dates.end()) << date << " against " << dates[0];
         EXPECT_EQ(Field(body, "LoginID"), "");
     }
 }
@@ -83,7 +94,8 @@ TEST(UsageReporter, SendsReportsInTheOrderMadeAndUnloadsTheLibrary)
     ASSERT_FALSE(IsModuleLoaded(L"OrvynStat.dll"));
     {
         CUsageReporter reporter;
-        const CString date = CurrentDateText();
+        // Not today: the date given is the date sent.
+        const CString date = L"2009-5-7";
         reporter.Post(StatLibraryPath(), MakeUsageReport(receiver.ServerArgument(), L"G7", L"", L"Start", date));
         reporter.Post(StatLibraryPath(), MakeUsageReport(receiver.ServerArgument(), L"G7", L"", L"Exit", date));
         ASSERT_TRUE(reporter.WaitForReports(4 * kUsageReportWaitMs));
@@ -92,7 +104,7 @@ TEST(UsageReporter, SendsReportsInTheOrderMadeAndUnloadsTheLibrary)
         // Loaded for the report only.
         EXPECT_FALSE(IsModuleLoaded(L"OrvynStat.dll"));
 
-        ExpectStartThenExit(receiver, "G7", "SYS_EMTPY", Narrow(date));
+        ExpectStartThenExit(receiver, "G7", "SYS_EMTPY", {Narrow(date)});
         const CHttpRequest request = CHttpRequest::Parse(receiver.Requests()[0]);
         EXPECT_EQ(request.requestLine, "POST /OrvynStat/OrvynLog.aspx HTTP/1.0");
     }
@@ -170,9 +182,9 @@ TEST_F(UsageWindowTest, StartAndExitArriveInThatOrderWithTheirFields)
     SetPublisherValue(L"PGroup", L"G7");
     SetPublisherValue(L"PFlag", L"F2");
     dlg.SetUsageDestination(StatLibraryPath(), receiver.ServerArgument());
+    const std::string dayBefore = LocalDate();
     EXPECT_EQ(RunUntilExit(), IDCANCEL);
-
-    ExpectStartThenExit(receiver, "G7", "F2", Narrow(CurrentDateText()));
+    ExpectStartThenExit(receiver, "G7", "F2", {dayBefore, LocalDate()});
 }
 
 // Only a complete pair is kept: with the flag missing, each report asks the
