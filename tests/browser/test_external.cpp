@@ -21,7 +21,7 @@ protected:
         return id;
     }
 
-    CImpIDispatch m_external;
+    CImpIDispatch m_external{&MainWindowAsExternalHost};
     CTestMainDlg m_main;
 };
 
