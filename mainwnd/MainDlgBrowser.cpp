@@ -3,6 +3,9 @@
 // the service's own browser windows.
 #include "mainwnd/OrvynMainDlg.h"
 
+#include <exdisp.h>
+#include <mshtml.h>
+#include <mshtmdid.h>
 #include <oleauto.h>
 
 #include "Deployment.h"
@@ -14,11 +17,6 @@ const wchar_t kServiceWindowTarget[] = L"OrvynOpen1";
 const wchar_t kFormContentTypeHeader[] = L"Content-Type: application/x-www-form-urlencoded\r\n";
 
 namespace {
-
-// IHTMLDocument2 and its cookie property. The property is read through the
-// interface's dispatch side, which every HTML document answers.
-const IID kIidHtmlDocument2 = {0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
-const DISPID kDispidDocumentCookie = 1030;
 
 const wchar_t kServiceAddress[] = L"http://" ORVYN_HOST_CLIENT;
 
@@ -96,11 +94,13 @@ CString COrvynMainDlg::GetDocumentCookie()
     if (!document)
         return CString();
     CComPtr<IDispatch> html;
-    if (FAILED(document->QueryInterface(kIidHtmlDocument2, reinterpret_cast<void**>(&html))) || !html)
+    // The cookie is read through IHTMLDocument2's dispatch side, which every
+    // HTML document answers.
+    if (FAILED(document->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&html))) || !html)
         return CString();
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     CVariant cookie;
-    if (FAILED(html->Invoke(kDispidDocumentCookie, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+    if (FAILED(html->Invoke(DISPID_IHTMLDOCUMENT2_COOKIE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
                             cookie.Get(), nullptr, nullptr)) ||
         V_VT(cookie.Get()) != VT_BSTR)
         return CString();
@@ -132,7 +132,7 @@ void COrvynMainDlg::OnBeforeNavigate2(DISPPARAMS* params)
         flags = V_VARIANTREF(flags);
     ::VariantClear(flags);
     V_VT(flags) = VT_I4;
-    V_I4(flags) = 2;
+    V_I4(flags) = navNoHistory;
 }
 
 void COrvynMainDlg::OnNewWindow2(DISPPARAMS*) {}
