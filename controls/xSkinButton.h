@@ -11,6 +11,7 @@
 #include "framework/CString.h"
 #include "framework/Controls.h"
 #include "framework/Gdi.h"
+#include "framework/Handles.h"
 
 // Sent (posted) to the other buttons of a radio group: drop your check.
 constexpr UINT WM_SKINBUTTON_UNCHECK = WM_USER + 0x100;  // 0x500
@@ -19,17 +20,6 @@ constexpr UINT WM_SKINBUTTON_UNCHECK = WM_USER + 0x100;  // 0x500
 // not the transparent colour, rows taken from the bottom up. Null when the
 // bitmap cannot be read; an all-transparent mask gives an empty region.
 HRGN CreateRegionFromMask(HBITMAP mask, COLORREF transparent);
-
-// A tooltip window owned by the object that made it.
-class CSkinToolTip {
-public:
-    CSkinToolTip() = default;
-    CSkinToolTip(const CSkinToolTip&) = delete;
-    CSkinToolTip& operator=(const CSkinToolTip&) = delete;
-    ~CSkinToolTip();
-
-    HWND m_hWnd = nullptr;
-};
 
 class CxSkinButton : public CButton {
 public:
@@ -59,7 +49,7 @@ public:
     short GetFocusMargin() const noexcept { return m_nFocusMargin; }
     int GetBorder() const noexcept { return m_nBorder; }
     HRGN GetClipRegion() const noexcept { return m_hClipRgn; }
-    HWND GetToolTipWindow() const noexcept { return m_toolTip.m_hWnd; }
+    HWND GetToolTipWindow() const noexcept { return m_toolTip; }
     const CBitmap& GetNormalBitmap() const noexcept { return m_bmpNormal; }
     const CBitmap& GetDisabledBitmap() const noexcept { return m_bmpDisabled; }
     const CBitmap& GetMaskBitmap() const noexcept { return m_bmpMask; }
@@ -97,7 +87,7 @@ private:
     int m_nKind = KindPushButton;
     bool m_bHovering = false;      // leave tracking is active
     bool m_bPressed = false;       // left button went down here and has not come up
-    CSkinToolTip m_toolTip;
+    CWindowHandle m_toolTip;
     CString m_strToolTip;
     bool m_bToolTipWanted = false;  // SetToolTipText was called
     CBitmap m_bmpNormal;

@@ -1,4 +1,4 @@
-// Where the skin pictures live, and loading them.
+// Where the skin pictures live (LoadBitmapFile, in the framework, loads them).
 //
 // A logical name carries its window's prefix ("UserEnum_SkinButton::Body");
 // the file is the name without it, "_o" for the mouse-over picture, ".bmp".
@@ -17,7 +17,3 @@ CString GetSkinBitmapPathIn(const CString& skin, const CString& name, bool over)
 CString GetLoginBodyPath();
 // Settings-dialog picture (the same for every skin).
 CString GetSettingBitmapPath(const CString& name, bool over);
-
-// Loads a BMP file at its own size. On failure returns false and leaves the
-// bitmap as it was; on success the bitmap owns the new picture.
-bool LoadBitmapFile(CBitmap& bitmap, const CString& path);

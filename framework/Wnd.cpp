@@ -294,18 +294,6 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
-bool AfxSetCaptionBandCursor(HWND window, HWND cursorWindow, UINT hitTest, int bandHeight)
-{
-    // Set per message, not on the window class, which every dialog of the process shares.
-    if (cursorWindow != window || hitTest != HTCLIENT)
-        return false;
-    POINT point{};
-    ::GetCursorPos(&point);
-    ::ScreenToClient(window, &point);
-    ::SetCursor(::LoadCursorW(nullptr, point.y < bandHeight ? IDC_SIZEALL : IDC_ARROW));
-    return true;
-}
-
 LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWnd* object = CWnd::FromHandlePermanent(window);

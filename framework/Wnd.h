@@ -348,11 +348,6 @@ private:
 
 LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// WM_SETCURSOR of a borderless window whose top band acts as its caption: the
-// four-way arrow over the band, the arrow below it. False when the pointer is
-// not on the window's own face (a child keeps its cursor): then Default().
-bool AfxSetCaptionBandCursor(HWND window, HWND cursorWindow, UINT hitTest, int bandHeight);
-
 // Registers (once per module) a window class whose procedure is AfxWndProc.
 const wchar_t* AfxRegisterWndClass(UINT style, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
                                    HICON icon = nullptr);

@@ -263,19 +263,6 @@ void COrvynMainDlg::OnSysCommand(UINT id, LPARAM)
     Default();
 }
 
-// The top band acts as the caption of the borderless window.
-BOOL COrvynMainDlg::OnSetCursor(HWND window, UINT hitTest, UINT)
-{
-    return AfxSetCaptionBandCursor(m_hWnd, window, hitTest, kCaptionBand) ? TRUE : static_cast<BOOL>(Default());
-}
-
-void COrvynMainDlg::OnLButtonDown(UINT, POINT point)
-{
-    if (point.y < kCaptionBand)
-        SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
-    Default();
-}
-
 void COrvynMainDlg::OnTimer(UINT_PTR id)
 {
     if (id == kNetworkTimer)

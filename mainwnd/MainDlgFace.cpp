@@ -74,7 +74,7 @@ bool MeetsAWorkArea(const RECT& rect)
 }  // namespace
 
 COrvynMainDlg::COrvynMainDlg(CWnd* parent)
-    : CDialog(IDD_ORVYNMAIN_DIALOG, parent),
+    : CBorderlessDialog(IDD_ORVYNMAIN_DIALOG, parent, kCaptionBand),
       m_hIcon(::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDI_MAINFRAME)))
 {
 }

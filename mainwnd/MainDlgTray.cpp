@@ -8,6 +8,7 @@
 #include "core/PlatformUtil.h"
 #include "core/ProgramMessages.h"
 #include "framework/Handles.h"
+#include "framework/SystemFunction.h"
 #include "framework/WinApp.h"
 #include "res/resource.h"
 
@@ -38,11 +39,7 @@ HICON LoadTrayIcon(UINT id)
 // time, as systems before it lack the call.
 void AllowTaskbarCreated(HWND window)
 {
-    using FilterFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
-    static const FilterFn filter = [] {
-        HMODULE user32 = ::GetModuleHandleW(L"user32");
-        return user32 ? reinterpret_cast<FilterFn>(::GetProcAddress(user32, "ChangeWindowMessageFilterEx")) : nullptr;
-    }();
+    static const auto filter = SYSTEM_FUNCTION(L"user32.dll", ChangeWindowMessageFilterEx);
     if (filter)
         filter(window, COrvynMainDlg::s_nTaskbarCreatedMessage, MSGFLT_ALLOW, nullptr);
 }

@@ -2,10 +2,12 @@
 // the file of their concern (see OrvynMainDlg.h).
 #include "mainwnd/OrvynMainDlg.h"
 
+#include <exdispid.h>
+
 #include "core/ProgramMessages.h"
 #include "res/resource.h"
 
-BEGIN_MESSAGE_MAP(COrvynMainDlg, CDialog)
+BEGIN_MESSAGE_MAP(COrvynMainDlg, CBorderlessDialog)
     ON_WM_PAINT()
     ON_WM_QUERYDRAGICON()
     ON_MESSAGE(WM_MAIN_EXIT_REQUEST, OnMainExitRequest)
@@ -15,8 +17,6 @@ BEGIN_MESSAGE_MAP(COrvynMainDlg, CDialog)
     ON_COMMAND(ID_MENU_PHONEINFO, OnPhoneInfo)
     // ---- Tray, menus, commands, keys and timers (MainDlgTray.cpp, MainDlgCommands.cpp) ----
     ON_WM_DESTROY()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_SETCURSOR()
     ON_WM_SYSCOMMAND()
     ON_WM_TIMER()
     ON_MESSAGE(WM_TRAYNOTIFY, OnTrayNotify)
@@ -51,10 +51,10 @@ END_MESSAGE_MAP()
 
 // Dispatch ids of DWebBrowserEvents2.
 BEGIN_EVENTSINK_MAP(COrvynMainDlg, CDialog)
-    ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, 259, OnDocumentComplete)
-    ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, 250, OnBeforeNavigate2)
-    ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, 251, OnNewWindow2)
-    ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, 105, OnCommandStateChange)
+    ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete)
+    ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, DISPID_BEFORENAVIGATE2, OnBeforeNavigate2)
+    ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, DISPID_NEWWINDOW2, OnNewWindow2)
+    ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, DISPID_COMMANDSTATECHANGE, OnCommandStateChange)
 END_EVENTSINK_MAP()
 
 void COrvynMainDlg::DoDataExchange(CDataExchange* dx)

@@ -22,7 +22,7 @@
 #include "controls/BitmapSlider.h"
 #include "controls/xSkinButton.h"
 #include "core/Settings.h"
-#include "framework/Dialog.h"
+#include "framework/BorderlessDialog.h"
 #include "framework/OleHost.h"
 #include "mainwnd/StartupProfile.h"
 #include "mainwnd/UsageReporter.h"
@@ -48,7 +48,7 @@ CString BuildServicePageBody(const CString& address, const CString& cookie);
 // True when the window title names a page of the client's own service site.
 bool IsServiceWindowTitle(const CString& title);
 
-class COrvynMainDlg : public CDialog, public IExternalHost {
+class COrvynMainDlg : public CBorderlessDialog, public IExternalHost {
 public:
     explicit COrvynMainDlg(CWnd* parent = nullptr);
     ~COrvynMainDlg() override;
@@ -159,7 +159,6 @@ protected:
     LRESULT OnSliderMoved(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR id);
     void OnDestroy();
-    void OnLButtonDown(UINT flags, POINT point);
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnBtnClose();
     void OnBtnMinimize();
@@ -230,7 +229,6 @@ public:
 
 protected:
     LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);
-    BOOL OnSetCursor(HWND window, UINT hitTest, UINT message);
     void OnTrayClickTimer();
     void RemoveTrayIcon();
 

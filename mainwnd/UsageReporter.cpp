@@ -4,30 +4,15 @@
 #include <utility>
 
 #include "Deployment.h"
-#include "core/DateText.h"
 #include "core/Settings.h"
+#include "framework/Handles.h"
+#include "framework/SystemFunction.h"
 #include "mainwnd/OrvynMainDlg.h"
 #include "statlib/OrvynStatInterface.h"
 
 const wchar_t kUsageAccessCode[] = ORVYN_STAT_ACCESS_CODE;
 const wchar_t kUsageRequestTarget[] = L"OrvynStat/OrvynLog.aspx";
 const wchar_t kUsagePublisherMissing[] = L"SYS_EMTPY";
-const char kUsageExportName[] = "Dll_AddLog";
-
-namespace {
-
-class CCriticalSectionLock {
-public:
-    explicit CCriticalSectionLock(CRITICAL_SECTION& section) : m_section(section) { ::EnterCriticalSection(&section); }
-    ~CCriticalSectionLock() { ::LeaveCriticalSection(&m_section); }
-    CCriticalSectionLock(const CCriticalSectionLock&) = delete;
-    CCriticalSectionLock& operator=(const CCriticalSectionLock&) = delete;
-
-private:
-    CRITICAL_SECTION& m_section;
-};
-
-}  // namespace
 
 CUsageReport MakeUsageReport(const CString& server, const CString& group, const CString& flag,
                              const CString& action, const CString& date)
@@ -51,33 +36,14 @@ struct CUsageReporter::Shared {
         CUsageReport report;
     };
 
-    CRITICAL_SECTION lock;
+    CCriticalSection lock;
     std::deque<Job> queue;
     bool stopping = false;
     int finished = 0;
     int sent = 0;
-    HANDLE workEvent;        // auto-reset: the queue has something, or stop
-    HANDLE idleEvent;        // manual-reset: nothing queued, nothing under way
-    HANDLE thread = nullptr;
-
-    Shared()
-        : workEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-          idleEvent(::CreateEventW(nullptr, TRUE, TRUE, nullptr))
-    {
-        ::InitializeCriticalSection(&lock);
-    }
-    ~Shared()
-    {
-        if (thread)
-            ::CloseHandle(thread);
-        if (workEvent)
-            ::CloseHandle(workEvent);
-        if (idleEvent)
-            ::CloseHandle(idleEvent);
-        ::DeleteCriticalSection(&lock);
-    }
-    Shared(const Shared&) = delete;
-    Shared& operator=(const Shared&) = delete;
+    CHandle workEvent{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // auto-reset: work, or stop
+    CHandle idleEvent{::CreateEventW(nullptr, TRUE, TRUE, nullptr)};    // manual-reset: nothing under way
+    CHandle thread;
 };
 
 CUsageReporter::CUsageReporter() : m_shared(std::make_shared<Shared>()) {}
@@ -94,13 +60,13 @@ void CUsageReporter::Post(const CString& libraryPath, const CUsageReport& report
 {
     Shared& shared = *m_shared;
     CCriticalSectionLock hold(shared.lock);
-    if (!shared.workEvent || !shared.idleEvent)
+    if (shared.workEvent.IsNull() || shared.idleEvent.IsNull())
         return;
     if (!shared.thread) {
         // The thread owns a reference of its own; it drops it when it ends.
         auto* threadShare = new std::shared_ptr<Shared>(m_shared);
-        shared.thread = ::CreateThread(nullptr, 0, &CUsageReporter::ThreadMain, threadShare, 0, nullptr);
-        if (!shared.thread) {
+        shared.thread.Attach(::CreateThread(nullptr, 0, &CUsageReporter::ThreadMain, threadShare, 0, nullptr));
+        if (shared.thread.IsNull()) {
             delete threadShare;
             return;  // a report that cannot run is dropped, like one that cannot be sent
         }
@@ -137,9 +103,9 @@ DWORD WINAPI CUsageReporter::ThreadMain(void* param)
         {
             CCriticalSectionLock hold(shared->lock);
             while (!shared->stopping && shared->queue.empty()) {
-                ::LeaveCriticalSection(&shared->lock);
+                shared->lock.Leave();
                 ::WaitForSingleObject(shared->workEvent, INFINITE);
-                ::EnterCriticalSection(&shared->lock);
+                shared->lock.Enter();
             }
             if (shared->stopping)
                 return 0;
@@ -162,11 +128,11 @@ int CUsageReporter::RunOne(const CString& libraryPath, const CUsageReport& repor
 {
     // By full path only: a library of that name elsewhere on the search path
     // is not ours.
-    HMODULE library = ::LoadLibraryExW(libraryPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!library)
+    CLibrary library(::LoadLibraryExW(libraryPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (library.IsNull())
         return 0;
     int result = 0;
-    if (auto addLog = reinterpret_cast<DllAddLogFn>(::GetProcAddress(library, kUsageExportName))) {
+    if (auto addLog = MODULE_FUNCTION(library, Dll_AddLog)) {
         // By value: each argument carries a reference of its own, which the
         // library releases before it returns.
         const CString* a = report.args;
@@ -174,7 +140,6 @@ int CUsageReporter::RunOne(const CString& libraryPath, const CUsageReport& repor
                         a[4].PassByValue(), a[5].PassByValue(), a[6].PassByValue(), a[7].PassByValue(),
                         a[8].PassByValue(), a[9].PassByValue(), a[10].PassByValue());
     }
-    ::FreeLibrary(library);
     return result;
 }
 

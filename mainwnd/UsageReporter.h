@@ -18,7 +18,6 @@
 extern const wchar_t kUsageAccessCode[];       // "KESTR4826"
 extern const wchar_t kUsageRequestTarget[];    // "OrvynStat/OrvynLog.aspx"
 extern const wchar_t kUsagePublisherMissing[]; // "SYS_EMTPY", as the server expects it
-extern const char kUsageExportName[];          // "Dll_AddLog"
 
 // The library's own bound on a request that gets no answer, which is also
 // how long the exit waits, in all, for the reports still under way.

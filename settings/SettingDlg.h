@@ -16,11 +16,11 @@
 
 #include "controls/BitmapSlider.h"
 #include "controls/xSkinButton.h"
+#include "framework/BorderlessDialog.h"
 #include "framework/Controls.h"
-#include "framework/Dialog.h"
 #include "framework/Gdi.h"
 
-class CSettingDlg : public CDialog {
+class CSettingDlg : public CBorderlessDialog {
 public:
     explicit CSettingDlg(CWnd* parent = nullptr);
     ~CSettingDlg() override;
@@ -62,8 +62,6 @@ protected:
     // Messages and commands.
     void OnPaint();
     HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlType);
-    void OnLButtonDown(UINT flags, POINT point);
-    BOOL OnSetCursor(HWND window, UINT hitTest, UINT message);
     void OnTabGeneral();
     void OnTabQuickLink();
     void OnApply();

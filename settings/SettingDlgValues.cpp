@@ -34,7 +34,7 @@ void ShowPicture(CStatic& picture, CBitmap& bitmap, const wchar_t* name)
     CBitmap loaded;
     if (!LoadBitmapFile(loaded, SettingPicture(name)))
         return;
-    picture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(loaded.GetSafeHandle()));
+    picture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(static_cast<HBITMAP>(loaded)));
     bitmap = std::move(loaded);
 }
 
