@@ -124,15 +124,11 @@ bool RegisterStartupTask(const CString& path)
     CBstr name(kStartupTaskName);
     if (!name)
         return false;
-    // The group once more as the registration's user: the logon type given
-    // here is the one the scheduler keeps.
-    CVariant user, none;
-    user.Get()->vt = VT_BSTR;
-    user.Get()->bstrVal = ::SysAllocString(kUsersGroupSid);
-    if (!user.Get()->bstrVal)
-        return false;
+    // No user of its own: with group activation the principal's group id
+    // names the group, and a name here would have to be the translated one.
+    CVariant none;
     CComPtr<IRegisteredTask> task;
-    return SUCCEEDED(root->RegisterTaskDefinition(name.Get(), definition, TASK_CREATE_OR_UPDATE, *user.Get(),
+    return SUCCEEDED(root->RegisterTaskDefinition(name.Get(), definition, TASK_CREATE_OR_UPDATE, *none.Get(),
                                                   *none.Get(), TASK_LOGON_GROUP, *none.Get(), &task));
 }
 

@@ -109,8 +109,7 @@ TEST_F(StartupTaskTest, TheTaskStartsThisProgramElevatedAtAnyUsersLogonInTheirSe
     EXPECT_EQ(task.logonType, TASK_LOGON_GROUP);
     EXPECT_EQ(task.userId, L"");
     EXPECT_EQ(task.registrationLogonType, TASK_LOGON_GROUP);
-    EXPECT_EQ(task.registrationUserType, static_cast<VARTYPE>(VT_BSTR));
-    EXPECT_EQ(task.registrationUser, kUsersSid);
+    EXPECT_EQ(task.registrationUserType, static_cast<VARTYPE>(VT_EMPTY));
     EXPECT_EQ(task.registrationFlags, TASK_CREATE_OR_UPDATE);
 
     ASSERT_EQ(task.actions.size(), 1u);
