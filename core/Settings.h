@@ -1,5 +1,6 @@
 // The settings store: the profile file beside the program, the product's
-// per-user registry key (read only) and the machine-wide Run entry.
+// per-user registry key (read only) and the start at logon: a scheduled task,
+// and an older version's machine-wide Run value, which still counts.
 //
 // Nothing is cached: every call opens, reads or writes, and closes, so a value
 // written by one window is seen by the next read of any other.
@@ -48,7 +49,11 @@ void ReadQuickLinks(CStringArray& shown, CStringArray& hidden);
 // Takes Korean display names, as the editors list them.
 void WriteQuickLinks(const CStringArray& shownNames, const CStringArray& hiddenNames);
 
+// True when the logon task exists or an older version's Run value is there.
 bool IsRunAtStartup();
+// Registers or removes the logon task, and removes the old Run value (turning
+// on removes it only once the task is in place). False when the change could
+// not be made; a failed "on" leaves everything as it was.
 bool SetRunAtStartup(bool on);
 
 bool ReadProgramValue(const CString& name, CString& out);
