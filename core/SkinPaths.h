@@ -7,6 +7,36 @@
 #include "framework/CString.h"
 #include "framework/Gdi.h"
 
+// The main window's own pictures. Their logical names ("UserEnum_SkinButton::
+// Ico_Close") are mapped to files in one table.
+enum class SkinPicture {
+    Body,             // the background when logged in
+    Close,            // the title buttons
+    Minimise,
+    Menu,
+    QuickPanel,       // opens and closes the quick-link panel
+    OpacityChannel,   // the opacity slider
+    OpacityThumb,
+    PanelClose,       // the panel's own buttons
+    PanelDone,
+    PanelNollo,       // the panel's ten icons, in the panel's order
+    PanelShopping,
+    PanelMovie,
+    PanelCartoon,
+    PanelPds,
+    PanelZimba,
+    PanelMail,
+    PanelGame,
+    PanelMusic,
+    PanelMoney,
+};
+constexpr int kPanelIconPictures = 10;
+
+// The logical name of a picture.
+const wchar_t* SkinPictureName(SkinPicture picture);
+// A picture of a given skin; over is the mouse-over variant.
+CString GetSkinPicturePath(const CString& skin, SkinPicture picture, bool over);
+
 // Main-window picture: the "TypeA" skin when defaultSkin, else "CurrentSkin".
 CString GetSkinBitmapPath(const CString& name, bool over, bool defaultSkin);
 // The skin GetSkinBitmapPath takes, and a picture of a given skin: a caller

@@ -72,8 +72,9 @@ BOOL CSettingDlg::OnInitDialog()
     m_btnApply.MoveWindow(apply.left + 1, apply.top, apply.right - apply.left - 1, apply.bottom - apply.top);
 
     GiveTextsRoom();
-    LoadSkinImages();
-    LoadSettingValues();
+    const CUserSettings settings = CUserSettings::Read();
+    LoadSkinImages(settings);
+    LoadSettingValues(settings);
     return TRUE;
 }
 
