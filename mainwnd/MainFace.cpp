@@ -28,7 +28,7 @@ void CMainFace::Bind(CDataExchange* dx)
 
 void CMainFace::SkinOfflinePicture()
 {
-    const CString picture = GetSettingBitmapPath(L"UserEnum_SettingButton::Img_Error", false);
+    const CString picture = GetSettingPicturePath(SettingPicture::Offline, false);
     m_imgOffline.SetSkin(picture, picture);
 }
 
