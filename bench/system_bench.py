@@ -368,6 +368,12 @@ def report(args, results):
             out.append("| — OrvynMain above the floor | %+.1f MB | | | | |" % (m["OrvynMain"] - m["floor"]))
         if key == "idle_switches" and None not in m.values():
             out.append("| — per second | %.2f | %.2f | %.2f | | |" % tuple(m[n] / args.idle for n in names))
+    out.append("")
+    out.append("Start-up is timed by the launcher from the process's creation. \"A visible window\" is the first "
+               "moment a window of the program is visible; the program's is then still nearly transparent, and "
+               "its \"Start\" report not yet handed over. \"At full opacity\" is when that window's alpha is up, "
+               "at the end of `OnInitDialog`, after the hand-over. The floor and the bare dialog show once their "
+               "dialog is ready, so both rows are the same for them.")
     profiles = results["OrvynMain"]["profile"]
     if profiles:
         parts = [median([p[i] for p in profiles]) for i in range(len(PROFILE_PARTS))]
@@ -390,16 +396,20 @@ def report(args, results):
         for title, value in zip(titles, parts):
             out.append("| %s | %.1f |" % (title, value))
     out.append("")
-    def tally(key):
+    def tally(name, key, word):
         counts = {}
-        for value in results[key[0]][key[1]]:
+        for value in results[name][key]:
             counts[value] = counts.get(value, 0) + 1
-        return ", ".join("%s %d" % (k, v) for k, v in sorted(counts.items())) or "none"
-    out.append("- How the runs ended: " + "; ".join("%s %s" % (n, tally((n, "ended"))) for n in names) + ".")
-    out.append("- Home page requests the demo site received per start-up run (requests: runs): "
-               + "; ".join("%s %s" % (n, tally((n, "home"))) for n in names) + ".")
+        return " and ".join("%d %s" % (v, word(k)) for k, v in sorted(counts.items())) or "none"
+    out.append("- How the runs ended: " + "; ".join(
+        "%s %s" % (n, tally(n, "ended", lambda how: "by " + {"exit-command": "its 종료 command", "closed": "WM_CLOSE",
+                                                             "terminated": "force after the bound",
+                                                             "exited": "itself"}.get(how, how)))
+        for n in names) + ".")
+    out.append("- Home page requests the demo site received in each start-up run: " + "; ".join(
+        "%s %s" % (n, tally(n, "home", lambda count: "run(s) with %d" % count)) for n in names) + ".")
     if any("warm_up_home" in results[n] for n in names):
-        out.append("- In the first run of each, held until its request arrived: "
+        out.append("- In the first run of each, held until its home page request arrived: "
                    + ", ".join("%s %d" % (n, results[n].get("warm_up_home", 0)) for n in names) + ".")
     counts = {name: {k: len(v) for k, v in results[name].items() if isinstance(v, list)} for name in names}
     out.append("- Runs that gave a figure (start-up/memory/idle): %s." % ", ".join(
