@@ -6,7 +6,7 @@
 # skinned controls have their own, bench/run-controls.sh.
 #   bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--verbose] [--dist DIR] [--out FILE]
 # Defaults: 12 rounds (a multiple of 3: each program takes each place in the
-# order equally often), a 60 s idle window (about 25 minutes in all);
+# order equally often), a 60 s idle window (about 20 minutes in all);
 # "--runs 3 --idle 5" is a quick look. --dist measures the deliverables of
 # another build (default: this build's dist/). Every figure also goes to a
 # Markdown file with the date, the command and the commit (default:
