@@ -172,18 +172,32 @@ TEST_F(TrayTest, OneLeftClickOpensTheMenuOnlyAfterTheDoubleClickTime)
     EXPECT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 6000));
 }
 
+// Set after another timer of the thread with the same time, it fires after that one.
+static bool g_markFired = false;
+static void CALLBACK MarkFired(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    ::KillTimer(nullptr, timer);
+    g_markFired = true;
+}
+
 TEST_F(TrayTest, ADoubleClickOpensTheWindowAndShowsNoMenu)
 {
     ScopedDoubleClickTime doubleClick(400);
     OpenWindow();
     dlg.ShowWindow(SW_HIDE);
+    // Another window in front first, or the check at the end would hold anyway.
+    CServiceWindow front(L"front");
+    ::SetForegroundWindow(front.Handle());
+    ASSERT_EQ(::GetForegroundWindow(), front.Handle());
     CModalWatcher watcher(dlg.m_hWnd);
     for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
         Notify(message);
-    EXPECT_TRUE(PumpUntil([&] { return dlg.IsWindowVisible() != FALSE; }, 2000));
-    // Well past the double-click time: the first click's timer has fired by now.
-    const DWORD start = ::GetTickCount();
-    PumpUntil([&] { return ::GetTickCount() - start > 1500; }, 3000);
+    EXPECT_TRUE(PumpUntil([&] { return dlg.IsWindowVisible() != FALSE; }, 10000));
+    EXPECT_EQ(::GetForegroundWindow(), dlg.m_hWnd);
+    // The first click's timer was set by now; once the mark fires, it has fired too.
+    g_markFired = false;
+    ::SetTimer(nullptr, 0, ::GetDoubleClickTime(), &MarkFired);
+    ASSERT_TRUE(PumpUntil([] { return g_markFired; }, 10000));
     EXPECT_EQ(watcher.MenusSeen(), 0);
     EXPECT_EQ(::GetForegroundWindow(), dlg.m_hWnd);
 }
