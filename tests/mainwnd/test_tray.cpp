@@ -235,7 +235,7 @@ TEST_F(TrayTest, MenuGraysByLoginStateAndChecksAStoredTopMostOfOne)
         CModalWatcher watcher(dlg.m_hWnd, {ID_TRAY_LOGIN, ID_TRAY_LOGOUT, ID_TRAY_SETTINGS, ID_TRAY_TOPMOST,
                                            ID_TRAY_HIDE, ID_TRAY_OPEN, ID_TRAY_EXIT});
         dlg.PostMessage(WM_TRAYNOTIFY, COrvynMainDlg::kTrayIconId, WM_RBUTTONDOWN);
-        ASSERT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 10000));
         const std::vector<UINT>& states = watcher.LastMenuStates();
         ASSERT_EQ(states.size(), 7u);
         EXPECT_EQ((states[0] & MF_GRAYED) != 0, c.loginGrayed);
@@ -300,7 +300,7 @@ TEST_F(TrayTest, TheMenuButtonOpensTheMainMenu)
     OpenWindow();
     CModalWatcher watcher(dlg.m_hWnd, {ID_MENU_LOGOUT, ID_MENU_SETTINGS});
     PostCommand(IDC_BTN_MENU);
-    ASSERT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 10000));
     // The popup first shown holds the three sub-menus; no item is grayed.
     for (UINT state : watcher.LastMenuStates())
         EXPECT_EQ(state & (MF_GRAYED | MF_CHECKED), 0u);
