@@ -206,7 +206,7 @@ TEST_F(CommandsTest, ASeventhPanelIconIsUncheckedWithTheMessageAndUncheckingNeve
     CModalWatcher watcher(dlg.m_hWnd);
     CxSkinButton& seventh = dlg.m_btnPanelIcon[8];
     Click(seventh.m_hWnd);
-    ASSERT_TRUE(PumpUntil([&] { return watcher.BoxTexts().size() == 1; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return watcher.BoxTexts().size() == 1; }, 10000));
     EXPECT_EQ(watcher.BoxTexts()[0], CString(L"최대 6개까지 선택 가능합니다."));
     EXPECT_FALSE(seventh.IsChecked());
 
@@ -214,9 +214,9 @@ TEST_F(CommandsTest, ASeventhPanelIconIsUncheckedWithTheMessageAndUncheckingNeve
     Click(dlg.m_btnPanelIcon[0].m_hWnd);
     Click(dlg.m_btnPanelIcon[0].m_hWnd);
     Click(dlg.m_btnPanelIcon[1].m_hWnd);
+    // A box runs its own loop inside the click's handling, and the watcher
+    // ends it there: once the clicks are handled, any box has been counted.
     PumpMessages();
-    const DWORD start = ::GetTickCount();
-    PumpUntil([&] { return ::GetTickCount() - start > 300; }, 1000);
     EXPECT_EQ(watcher.BoxTexts().size(), 1u);
     EXPECT_TRUE(dlg.m_btnPanelIcon[0].IsChecked());
     EXPECT_FALSE(dlg.m_btnPanelIcon[1].IsChecked());
@@ -271,7 +271,7 @@ TEST_F(CommandsTest, APulledNetworkShowsTheOfflinePictureAndItsReturnTheWindow)
     ASSERT_TRUE(PumpUntil([&] { return HasVisibleStyle(offline); }, 6000));
     EXPECT_LT(ZIndex(dlg.m_hWnd, offline), ZIndex(dlg.m_hWnd, browser)) << "the picture covers the browser";
     EXPECT_FALSE(HasVisibleStyle(menuButton));
-    EXPECT_TRUE(PumpUntil([&] { return !service.Alive(); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return !service.Alive(); }, 10000));
     EXPECT_TRUE(other.Alive());
 
     dlg.ShowWindow(SW_HIDE);

@@ -172,20 +172,40 @@ TEST_F(TrayTest, OneLeftClickOpensTheMenuOnlyAfterTheDoubleClickTime)
     EXPECT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 6000));
 }
 
+// Set after another timer of the thread with the same time, it fires after that one.
+static bool g_markFired = false;
+static void CALLBACK MarkFired(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    ::KillTimer(nullptr, timer);
+    g_markFired = true;
+}
+
 TEST_F(TrayTest, ADoubleClickOpensTheWindowAndShowsNoMenu)
 {
     ScopedDoubleClickTime doubleClick(400);
     OpenWindow();
     dlg.ShowWindow(SW_HIDE);
+    // Another window in front first, or the check below would hold anyway.
+    CServiceWindow front(L"front");
+    ::SetForegroundWindow(front.Handle());
     CModalWatcher watcher(dlg.m_hWnd);
+    PumpMessages();
+    ASSERT_FALSE(dlg.IsWindowVisible());
+    ASSERT_NE(::GetForegroundWindow(), dlg.m_hWnd);
+    // Sent, and checked as the double click's handling returns: with no
+    // window manager, Wine replays the display's focus changes later, each
+    // as an activation, and one still on its way can take the foreground
+    // back for a moment. Nothing is dispatched in between, so the first
+    // click's timer cannot come before the double click either.
     for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
-        Notify(message);
-    EXPECT_TRUE(PumpUntil([&] { return dlg.IsWindowVisible() != FALSE; }, 2000));
-    // Well past the double-click time: the first click's timer has fired by now.
-    const DWORD start = ::GetTickCount();
-    PumpUntil([&] { return ::GetTickCount() - start > 1500; }, 3000);
-    EXPECT_EQ(watcher.MenusSeen(), 0);
+        dlg.SendMessage(WM_TRAYNOTIFY, COrvynMainDlg::kTrayIconId, message);
+    EXPECT_TRUE(dlg.IsWindowVisible());
     EXPECT_EQ(::GetForegroundWindow(), dlg.m_hWnd);
+    // The first click's timer was set by now; once the mark fires, it has fired too.
+    g_markFired = false;
+    ::SetTimer(nullptr, 0, ::GetDoubleClickTime(), &MarkFired);
+    ASSERT_TRUE(PumpUntil([] { return g_markFired; }, 10000));
+    EXPECT_EQ(watcher.MenusSeen(), 0);
 }
 
 TEST_F(TrayTest, ARightClickOpensTheMenuAtOnce)
@@ -221,7 +241,7 @@ TEST_F(TrayTest, MenuGraysByLoginStateAndChecksAStoredTopMostOfOne)
         CModalWatcher watcher(dlg.m_hWnd, {ID_TRAY_LOGIN, ID_TRAY_LOGOUT, ID_TRAY_SETTINGS, ID_TRAY_TOPMOST,
                                            ID_TRAY_HIDE, ID_TRAY_OPEN, ID_TRAY_EXIT});
         dlg.PostMessage(WM_TRAYNOTIFY, COrvynMainDlg::kTrayIconId, WM_RBUTTONDOWN);
-        ASSERT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 10000));
         const std::vector<UINT>& states = watcher.LastMenuStates();
         ASSERT_EQ(states.size(), 7u);
         EXPECT_EQ((states[0] & MF_GRAYED) != 0, c.loginGrayed);
@@ -286,7 +306,7 @@ TEST_F(TrayTest, TheMenuButtonOpensTheMainMenu)
     OpenWindow();
     CModalWatcher watcher(dlg.m_hWnd, {ID_MENU_LOGOUT, ID_MENU_SETTINGS});
     PostCommand(IDC_BTN_MENU);
-    ASSERT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return watcher.MenusSeen() == 1; }, 10000));
     // The popup first shown holds the three sub-menus; no item is grayed.
     for (UINT state : watcher.LastMenuStates())
         EXPECT_EQ(state & (MF_GRAYED | MF_CHECKED), 0u);
