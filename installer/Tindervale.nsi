@@ -57,7 +57,7 @@ BrandingText "Tindervale"
 !define MUI_UNICON "${TV_ICON}"
 !define MUI_ABORTWARNING
 !define MUI_WELCOMEPAGE_TITLE "틴더베일(베타) 설치"
-!define MUI_WELCOMEPAGE_TEXT "틴더베일(베타) ${TV_VERSION}을(를) 설치합니다.$\r$\n$\r$\n틴더베일이 실행 중이면 설치 프로그램이 종료를 요청합니다. 설정과 창 위치는 그대로 남습니다.$\r$\n$\r$\n계속하려면 [다음]을 누르세요."
+!define MUI_WELCOMEPAGE_TEXT "틴더베일(베타) ${TV_VERSION}을(를) 설치합니다.$\r$\n$\r$\n틴더베일이 실행 중이면 먼저 종료합니다.$\r$\n설정과 창 위치는 그대로 남습니다.$\r$\n$\r$\n계속하려면 [다음]을 누르세요."
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
