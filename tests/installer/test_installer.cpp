@@ -4,6 +4,9 @@
 // LANG=ko_KR.UTF-8, so that Wine's ANSI code page is 949, as on Korean Windows.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
 #include <shlobj.h>
 #include <taskschd.h>
 #include <tlhelp32.h>
@@ -304,6 +307,30 @@ HWND FindClientWindow(DWORD processId = 0)
             return TRUE;
         }
     } search{processId, nullptr};
+    ::EnumWindows(&Search::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A top-level dialog whose title begins with the text.
+HWND FindDialogTitled(const CString& prefix)
+{
+    struct Search {
+        const CString& prefix;
+        HWND found;
+        static BOOL CALLBACK Visit(HWND window, LPARAM param)
+        {
+            auto* self = reinterpret_cast<Search*>(param);
+            wchar_t title[128] = {}, type[16] = {};
+            ::GetWindowTextW(window, title, 128);
+            ::GetClassNameW(window, type, 16);
+            if (wcscmp(type, L"#32770") == 0 && wcsncmp(title, self->prefix, self->prefix.GetLength()) == 0 &&
+                ::IsWindowVisible(window)) {
+                self->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        }
+    } search{prefix, nullptr};
     ::EnumWindows(&Search::Visit, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
@@ -760,6 +787,60 @@ TEST_F(Installer, UninstallAfterTheProgramRanLeavesNothingOfOurs)
     std::wstring group;
     EXPECT_TRUE(RegString(HKEY_CURRENT_USER, kProgramKey, L"PGroup", &group));
     EXPECT_EQ(group, L"kept");
+}
+
+// Through the uninstaller's pages, with the box for the user's values ticked
+// on its second page (a space typed on the selected item, as a user would).
+TEST_F(Installer, TheTickedBoxOfTheUninstallerRemovesTheUsersValues)
+{
+    ASSERT_EQ(RunSilentSetup(Target()), 0);
+    SetRegString(HKEY_CURRENT_USER, kProgramKey, L"PGroup", L"the user's");
+    ASSERT_TRUE(RegString(HKEY_CURRENT_USER, kProgramKey, L"PGroup", nullptr));
+
+    // The pages belong to the uninstaller's copy of itself, found by its title
+    // (each page may add to it).
+    HANDLE launcher = StartProcess(L"\"" + Target() + L"\\Uninstall.exe\"");
+    ASSERT_NE(launcher, nullptr);
+    ::CloseHandle(launcher);
+    const CString title = CString(kProgramCaption) + L" 제거";
+    HWND lastPage = nullptr;
+    bool ticked = false;
+    bool sawUninstaller = false;
+    PumpUntil([&] {
+        HWND window = FindDialogTitled(title);
+        if (!window)
+            return sawUninstaller;
+        sawUninstaller = true;
+        HWND page = ::FindWindowExW(window, nullptr, L"#32770", nullptr);
+        HWND next = ::GetDlgItem(window, IDOK);
+        // A page is made hidden and shown once its controls are there.
+        if (!page || page == lastPage || !::IsWindowVisible(page) || !next || !::IsWindowEnabled(next))
+            return false;
+        if (HWND tree = ::FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr)) {
+            HTREEITEM root = TreeView_GetRoot(tree);
+            HTREEITEM settings = root ? TreeView_GetNextSibling(tree, root) : nullptr;
+            if (!settings)
+                return false;
+            if (!ticked) {
+                const UINT before = TreeView_GetItemState(tree, settings, TVIS_STATEIMAGEMASK);
+                TreeView_SelectItem(tree, settings);
+                // Sent, not posted: the tree takes it before the dialog manager.
+                DWORD_PTR ignored = 0;
+                ::SendMessageTimeoutW(tree, WM_CHAR, L' ', 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+                ticked = PumpUntil([&] {
+                    return TreeView_GetItemState(tree, settings, TVIS_STATEIMAGEMASK) != before;
+                }, 5000);
+                return false;
+            }
+        }
+        lastPage = page;
+        ::PostMessageW(window, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(next));
+        return false;
+    }, kSetupBoundMs);
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(PumpUntil([&] { return !FileExists(Target()); }, kSetupBoundMs)) << Names(Tree(Target()));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(RegString(HKEY_CURRENT_USER, kProgramKey, L"PGroup", nullptr));
 }
 
 // OVKillPs.dll compares narrow titles: the caption reaches it only in the
