@@ -103,7 +103,7 @@ Var Aside
 ; OVKillPs.dll takes the caption in the system's ANSI code page (949 on Korean
 ; Windows); the System plug-in's "m" type converts it so. $0 is left empty
 ; when no client runs any more, else it holds the reason in Korean.
-!macro TV_CLOSE_CLIENT_FUNCTION PREFIX WHAT
+!macro TV_CLOSE_CLIENT_FUNCTION PREFIX WHO WHAT
 Function ${PREFIX}CloseClient
     Push $1
     Push $2
@@ -116,23 +116,23 @@ Function ${PREFIX}CloseClient
     File "${TV_DIST}/OVKillPs.dll"
     System::Call 'kernel32::LoadLibraryW(w "$PLUGINSDIR\OVKillPs.dll") p.r9'
     ${If} $9 P= 0
-        StrCpy $0 "설치 프로그램의 구성 요소(OVKillPs.dll)를 불러올 수 없습니다.$\r$\n${WHAT} 중단합니다."
+        StrCpy $0 "${WHO}의 구성 요소(OVKillPs.dll)를 불러올 수 없습니다.$\r$\n${WHAT} 중단합니다."
         Goto done
     ${EndIf}
     again:
     StrCpy $0 ""
     System::Call '$PLUGINSDIR\OVKillPs.dll::Dll_FindWindow(m "${CAPTION}") i.r1 ?c'
     ${If} $1 == "error"
-        StrCpy $0 "설치 프로그램의 구성 요소(OVKillPs.dll)를 불러올 수 없습니다.$\r$\n${WHAT} 중단합니다."
+        StrCpy $0 "${WHO}의 구성 요소(OVKillPs.dll)를 불러올 수 없습니다.$\r$\n${WHAT} 중단합니다."
         Goto done
     ${EndIf}
     ${If} $1 = 0
         Goto done
     ${EndIf}
     DetailPrint "실행 중인 틴더베일에 종료를 요청합니다."
-    ; The process behind the window, opened before the request so that its
-    ; end cannot be missed.
-    System::Call 'user32::FindWindowW(p 0, w "${CAPTION}") p.r2'
+    ; The process behind the window the library addresses (the same narrow
+    ; look-up), opened before the request so that its end cannot be missed.
+    System::Call 'user32::FindWindowA(p 0, m "${CAPTION}") p.r2'
     StrCpy $3 0
     StrCpy $4 0
     ${If} $2 P<> 0
@@ -160,6 +160,10 @@ Function ${PREFIX}CloseClient
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "실행 중인 ${CAPTION}이(가) 종료되지 않았습니다.$\r$\n프로그램을 직접 종료한 뒤 [다시 시도]를 누르세요.$\r$\n[취소]를 누르면 ${WHAT} 중단합니다." /SD IDCANCEL IDRETRY again
     StrCpy $0 "${CAPTION}이(가) 실행 중이어서 ${WHAT} 중단했습니다."
     done:
+    ; Unloaded, so that the plug-in folder can be removed at the end.
+    ${If} $9 P<> 0
+        System::Call 'kernel32::FreeLibrary(p r9)'
+    ${EndIf}
     SetOutPath "$TEMP"
     Pop $9
     Pop $5
@@ -170,8 +174,8 @@ Function ${PREFIX}CloseClient
 FunctionEnd
 !macroend
 
-!insertmacro TV_CLOSE_CLIENT_FUNCTION "" "설치를"
-!insertmacro TV_CLOSE_CLIENT_FUNCTION "un." "제거를"
+!insertmacro TV_CLOSE_CLIENT_FUNCTION "" "설치 프로그램" "설치를"
+!insertmacro TV_CLOSE_CLIENT_FUNCTION "un." "제거 프로그램" "제거를"
 
 ; ---------------------------------------------------------------------------
 ; The target folder: can it be made and written, is there room? $0 is empty
