@@ -108,7 +108,7 @@ HANDLE StartProcess(const CString& commandLine);
 void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* value);
 
 // The machine-wide Run value "Tindervale" that older versions wrote.
-extern const wchar_t kRunKey[];
+extern const wchar_t kMachineRunKey[];
 bool WriteOldRunValue(const std::wstring& path);
 bool OldRunValueExists();
 void DeleteOldRunValue();
