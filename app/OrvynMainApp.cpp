@@ -89,14 +89,16 @@ BOOL COrvynMainApp::InitInstance()
     return FALSE;
 }
 
+IExternalHost* MainWindowAsExternalHost() { return dynamic_cast<IExternalHost*>(AfxGetMainWnd()); }
+
 void COrvynMainApp::PrepareControlHosting()
 {
     // Both live until the process ends: hosted controls and their pages may
     // hold on to them until then.
-    static CCustomOccManager* s_pManager = new CCustomOccManager;
-    AfxEnableControlContainer(s_pManager);
     if (!m_pDispatch)
-        m_pDispatch = new CImpIDispatch;
+        m_pDispatch = new CImpIDispatch(&MainWindowAsExternalHost);
+    static CCustomOccManager* s_pManager = new CCustomOccManager(m_pDispatch);
+    AfxEnableControlContainer(s_pManager);
 }
 
 bool COrvynMainApp::OnCmdMsg(UINT id)

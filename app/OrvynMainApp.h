@@ -23,6 +23,10 @@ public:
 
 extern const wchar_t kSingleInstanceMutex[];
 
+// The pages' host: the main window while it exists, else null.
+class IExternalHost;
+IExternalHost* MainWindowAsExternalHost();
+
 // The updater decision for a parsed command line (argc counts the program).
 enum class UpdaterAction { SwapInFreshUpdater, StartUpdaterIfPresent };
 UpdaterAction ChooseUpdaterAction(int argc, wchar_t** argv);

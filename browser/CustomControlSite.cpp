@@ -1,7 +1,5 @@
 #include "browser/CustomControlSite.h"
 
-#include "app/OrvynMainApp.h"
-#include "browser/ImpIDispatch.h"
 
 IUnknown* CCustomControlSite::GetInterface(REFIID iid)
 {
@@ -43,13 +41,12 @@ HRESULT CCustomControlSite::XDocHostUIHandler::TranslateAccelerator(LPMSG, const
 HRESULT CCustomControlSite::XDocHostUIHandler::GetOptionKeyPath(LPOLESTR*, DWORD) { return E_NOTIMPL; }
 HRESULT CCustomControlSite::XDocHostUIHandler::GetDropTarget(IDropTarget*, IDropTarget**) { return E_NOTIMPL; }
 
-// Every page of every window gets the application's one external object.
+// Every page of every window gets the one external object the site was given.
 HRESULT CCustomControlSite::XDocHostUIHandler::GetExternal(IDispatch** dispatch)
 {
     if (!dispatch)
         return E_POINTER;
-    auto* app = static_cast<COrvynMainApp*>(AfxGetApp());
-    *dispatch = app ? app->m_pDispatch : nullptr;
+    *dispatch = static_cast<CCustomControlSite*>(m_pSite)->m_pExternal;
     if (!*dispatch)
         return E_NOTIMPL;
     (*dispatch)->AddRef();

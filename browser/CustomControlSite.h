@@ -1,7 +1,7 @@
 // The site of every browser control of the program. Its host UI handler
 // makes the control part of the application rather than a browser: no
-// context menu, no 3-D border, no scroll bars, and the application's
-// external object as the pages' window.external.
+// context menu, no 3-D border, no scroll bars, and the external object it is
+// given as the pages' window.external.
 #pragma once
 
 #include <mshtmhst.h>
@@ -10,13 +10,15 @@
 
 class CCustomControlSite : public COleControlSite {
 public:
-    explicit CCustomControlSite(HWND container) : COleControlSite(container) {}
+    // external: the pages' window.external, borrowed for the site's life;
+    // null gives the pages none.
+    CCustomControlSite(HWND container, IDispatch* external) : COleControlSite(container), m_pExternal(external) {}
 
 protected:
     IUnknown* GetInterface(REFIID iid) override;
 
 private:
-    // No state; every answer is fixed.
+    // Every answer but the external object is fixed.
     class XDocHostUIHandler : public COleInterfacePart<IDocHostUIHandler> {
     public:
         using COleInterfacePart::COleInterfacePart;
@@ -39,4 +41,5 @@ private:
     };
 
     XDocHostUIHandler m_xDocHostUIHandler{this};
+    IDispatch* const m_pExternal;
 };

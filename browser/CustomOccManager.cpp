@@ -6,5 +6,5 @@
 
 COleControlSite* CCustomOccManager::CreateSite(HWND container)
 {
-    return new (std::nothrow) CCustomControlSite(container);
+    return new (std::nothrow) CCustomControlSite(container, m_pExternal);
 }

@@ -1,6 +1,6 @@
 // What the pages' external object needs from the application's main window.
-// The main window implements it; CImpIDispatch finds it through
-// AfxGetMainWnd() at the time of each call.
+// The main window implements it; CImpIDispatch finds it at the time of each
+// call through the finder the application gives it.
 #pragma once
 
 #include "framework/CString.h"

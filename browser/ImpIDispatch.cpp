@@ -45,9 +45,6 @@ DISPID DispidOfName(const wchar_t* name, LCID locale)
     return DISPID_UNKNOWN;
 }
 
-// The application's main window as the pages' host, or null.
-IExternalHost* ExternalHost() { return dynamic_cast<IExternalHost*>(AfxGetMainWnd()); }
-
 void SetText(VARIANT* result, const wchar_t* text)
 {
     BSTR value = ::SysAllocString(text);
@@ -112,7 +109,7 @@ HRESULT CImpIDispatch::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, 
         if (get && result)
             SetTrue(result);
         if (call) {
-            if (IExternalHost* host = ExternalHost())
+            if (IExternalHost* host = m_findHost())
                 host->CloseExternalWindow();
         }
         break;
@@ -126,7 +123,7 @@ HRESULT CImpIDispatch::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, 
         if (get && result)
             SetTrue(result);
         if (call && result) {
-            IExternalHost* host = ExternalHost();
+            IExternalHost* host = m_findHost();
             SetText(result, host ? host->GetPublishInfo() : CString(L";"));
         }
         break;

@@ -5,6 +5,8 @@
 
 #include <oaidl.h>
 
+#include "browser/ExternalHost.h"
+
 // Member names as pages write them.
 extern const wchar_t kExternalTestMember[];             // matched on its first three characters
 extern const wchar_t kExternalCloseWindow[];            // "DoCloseExternalWindow"
@@ -20,7 +22,11 @@ enum : DISPID {
 
 class CImpIDispatch : public IDispatch {
 public:
-    CImpIDispatch() = default;
+    // The host is looked up at each call, since the window that answers
+    // comes and goes; a finder that returns null makes the host's calls do
+    // nothing.
+    using HostFinder = IExternalHost* (*)();
+    explicit CImpIDispatch(HostFinder findHost) noexcept : m_findHost(findHost) {}
     CImpIDispatch(const CImpIDispatch&) = delete;
     CImpIDispatch& operator=(const CImpIDispatch&) = delete;
 
@@ -39,4 +45,5 @@ public:
 
 private:
     LONG m_cRef = 0;
+    const HostFinder m_findHost;
 };

@@ -5,8 +5,6 @@
 #include <cstdlib>
 
 #include "controls/MemDC.h"
-#include "core/ProgramMessages.h"
-#include "core/SkinPaths.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // CBitmapSlider: a horizontal slider drawn from skin bitmaps, a channel (the
 // track) and a thumb, on a static control with the notify style.
 //
-// The parent hears of changes through posted messages (core/ProgramMessages.h):
+// The parent hears of changes through posted messages (below):
 // WM_SLIDER_MOVING during a drag, WM_SLIDER_MOVED at button-up and after each
 // navigation key, with wParam = control id and lParam = position. Since they
 // are posted, a parent that wants the latest value asks GetPosition.
@@ -10,6 +10,10 @@
 #include "framework/CString.h"
 #include "framework/Controls.h"
 #include "framework/Gdi.h"
+
+// Posted by a bitmap slider to its parent: wParam = control id, lParam = position.
+constexpr UINT WM_SLIDER_MOVING = WM_USER + 0x24D1;   // 0x28D1, during a drag
+constexpr UINT WM_SLIDER_MOVED = WM_USER + 0x24D2;    // 0x28D2, button up and keys
 
 class CBitmapSlider : public CStatic {
 public:

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <vector>
 
-#include "core/SkinPaths.h"
 
 namespace {
 
@@ -163,12 +162,6 @@ HRGN CreateRegionFromMask(HBITMAP mask, COLORREF transparent)
     return merger.Finish();
 }
 
-CSkinToolTip::~CSkinToolTip()
-{
-    if (m_hWnd && ::IsWindow(m_hWnd))
-        ::DestroyWindow(m_hWnd);
-}
-
 BEGIN_MESSAGE_MAP(CxSkinButton, CButton)
     ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
     ON_MESSAGE(WM_MOUSEMOVE, OnMouseMove)
@@ -191,9 +184,10 @@ CxSkinButton::~CxSkinButton() = default;
 void CxSkinButton::PreSubclassWindow()
 {
     DWORD style = GetStyle() & 0xFFFF;
-    if ((style & 3) == 3)
+    // The kind is told by its bits, not by equality.
+    if ((style & BS_AUTOCHECKBOX) == BS_AUTOCHECKBOX)
         m_nKind = KindCheckBox;
-    else if ((style & 9) == 9)
+    else if ((style & BS_AUTORADIOBUTTON) == BS_AUTORADIOBUTTON)
         m_nKind = KindRadioButton;
     else
         m_nKind = KindPushButton;
@@ -280,9 +274,9 @@ void CxSkinButton::SetToolTipText(const CString& text)
 {
     m_strToolTip = text;
     m_bToolTipWanted = true;
-    if (m_toolTip.m_hWnd) {
+    if (m_toolTip) {
         TOOLINFOW tool = ButtonTool(m_hWnd, m_strToolTip);
-        ::SendMessageW(m_toolTip.m_hWnd, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageW(m_toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     }
 }
 
@@ -292,28 +286,28 @@ void CxSkinButton::SetToolTipText(const CString& text)
 // before it is first shown.
 void CxSkinButton::CreateToolTipIfWanted()
 {
-    if (m_toolTip.m_hWnd || !m_bToolTipWanted)
+    if (!m_toolTip.IsNull() || !m_bToolTipWanted)
         return;
     INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&classes);
-    m_toolTip.m_hWnd = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
-                                         ::GetModuleHandleW(nullptr), nullptr);
-    if (!m_toolTip.m_hWnd) {
+    m_toolTip.Attach(::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
+                                       ::GetModuleHandleW(nullptr), nullptr));
+    if (m_toolTip.IsNull()) {
         m_bToolTipWanted = false;  // not tried again on every move
         return;
     }
     TOOLINFOW tool = ButtonTool(m_hWnd, m_strToolTip);
-    ::SendMessageW(m_toolTip.m_hWnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    ::SendMessageW(m_toolTip.m_hWnd, TTM_ACTIVATE, TRUE, 0);
+    ::SendMessageW(m_toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageW(m_toolTip, TTM_ACTIVATE, TRUE, 0);
 }
 
 void CxSkinButton::RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) const
 {
-    if (!m_toolTip.m_hWnd)
+    if (!m_toolTip)
         return;
     MSG msg{m_hWnd, message, wParam, lParam, 0, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}};
-    ::SendMessageW(m_toolTip.m_hWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+    ::SendMessageW(m_toolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 
 bool CxSkinButton::IsPointOverSelf(LPARAM clientPoint) const

@@ -11,6 +11,7 @@
 #include "framework/CString.h"
 #include "framework/Controls.h"
 #include "framework/Gdi.h"
+#include "framework/Handles.h"
 
 // Sent (posted) to the other buttons of a radio group: drop your check.
 constexpr UINT WM_SKINBUTTON_UNCHECK = WM_USER + 0x100;  // 0x500
@@ -19,17 +20,6 @@ constexpr UINT WM_SKINBUTTON_UNCHECK = WM_USER + 0x100;  // 0x500
 // not the transparent colour, rows taken from the bottom up. Null when the
 // bitmap cannot be read; an all-transparent mask gives an empty region.
 HRGN CreateRegionFromMask(HBITMAP mask, COLORREF transparent);
-
-// A tooltip window owned by the object that made it.
-class CSkinToolTip {
-public:
-    CSkinToolTip() = default;
-    CSkinToolTip(const CSkinToolTip&) = delete;
-    CSkinToolTip& operator=(const CSkinToolTip&) = delete;
-    ~CSkinToolTip();
-
-    HWND m_hWnd = nullptr;
-};
 
 class CxSkinButton : public CButton {
 public:
@@ -45,6 +35,12 @@ public:
     void SetSkin(const CString& normal, const CString& down, const CString& over, const CString& disabled,
                  const CString& focus, const CString& mask, short drawMode = DrawNormal, short border = 0,
                  short focusMargin = 0);
+    // The skinned windows' usual case: one picture for every state but the
+    // mouse-over, no mask.
+    void SetSkin(const CString& picture, const CString& overPicture)
+    {
+        SetSkin(picture, picture, overPicture, picture, picture, CString());
+    }
     // The tooltip window itself is made when the mouse first moves over the
     // button; until then the text is only kept.
     void SetToolTipText(const CString& text);
@@ -59,7 +55,7 @@ public:
     short GetFocusMargin() const noexcept { return m_nFocusMargin; }
     int GetBorder() const noexcept { return m_nBorder; }
     HRGN GetClipRegion() const noexcept { return m_hClipRgn; }
-    HWND GetToolTipWindow() const noexcept { return m_toolTip.m_hWnd; }
+    HWND GetToolTipWindow() const noexcept { return m_toolTip; }
     const CBitmap& GetNormalBitmap() const noexcept { return m_bmpNormal; }
     const CBitmap& GetDisabledBitmap() const noexcept { return m_bmpDisabled; }
     const CBitmap& GetMaskBitmap() const noexcept { return m_bmpMask; }
@@ -97,7 +93,7 @@ private:
     int m_nKind = KindPushButton;
     bool m_bHovering = false;      // leave tracking is active
     bool m_bPressed = false;       // left button went down here and has not come up
-    CSkinToolTip m_toolTip;
+    CWindowHandle m_toolTip;
     CString m_strToolTip;
     bool m_bToolTipWanted = false;  // SetToolTipText was called
     CBitmap m_bmpNormal;

@@ -1,7 +1,10 @@
 #include "core/PlatformUtil.h"
 
+#include <sensapi.h>
+
 #include "core/Settings.h"
 #include "framework/Handles.h"
+#include "framework/SystemFunction.h"
 #include "framework/WinApp.h"
 #include "framework/Wnd.h"
 
@@ -41,23 +44,14 @@ bool IsNetworkUp()
         return g_networkProbe();
     // The event notification service is optional on a system: bound at run
     // time, and from the system folder only, never from the program's own.
-    using IsNetworkAliveFn = BOOL(WINAPI*)(LPDWORD);
-    static IsNetworkAliveFn isNetworkAlive = [] {
-        HMODULE sens = LoadSystemLibrary(L"sensapi.dll");
-        return sens ? reinterpret_cast<IsNetworkAliveFn>(::GetProcAddress(sens, "IsNetworkAlive")) : nullptr;
-    }();
+    static const auto isNetworkAlive = SYSTEM_FUNCTION(L"sensapi.dll", IsNetworkAlive);
     DWORD flags = 0;
     return isNetworkAlive && isNetworkAlive(&flags);
 }
 
 bool SetWindowAlpha(HWND window, BYTE alpha)
 {
-    using SetLayeredFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
-    static SetLayeredFn setLayered = [] {
-        HMODULE user32 = LoadSystemLibrary(L"user32.dll");
-        return user32 ? reinterpret_cast<SetLayeredFn>(::GetProcAddress(user32, "SetLayeredWindowAttributes"))
-                      : nullptr;
-    }();
+    static const auto setLayered = SYSTEM_FUNCTION(L"user32.dll", SetLayeredWindowAttributes);
     if (!setLayered)
         return false;
     ::SetLastError(0);

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "core/ServiceLinks.h"
+#include "core/StartupTask.h"
 #include "framework/Handles.h"
 
 const wchar_t kSettingsFile[] = L".\\OrvynMain.ini";
@@ -57,6 +58,30 @@ CString ModulePath()
     return path;
 }
 
+// Data of up to 255 bytes; a longer value counts as absent.
+bool HasOldRunValue()
+{
+    CRegKey key;
+    if (!key.Open(HKEY_LOCAL_MACHINE, kRunKey, KEY_READ))
+        return false;
+    BYTE data[255];
+    DWORD size = sizeof(data);
+    DWORD type = 0;
+    return ::RegQueryValueExW(key, kRunValue, nullptr, &type, data, &size) == ERROR_SUCCESS;
+}
+
+// True when the value is gone afterwards, also when it was never there.
+bool RemoveOldRunValue()
+{
+    HKEY opened = nullptr;
+    const LONG open = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &opened);
+    if (open != ERROR_SUCCESS)
+        return open == ERROR_FILE_NOT_FOUND;
+    CRegKey key(opened);
+    const LONG result = ::RegDeleteValueW(key, kRunValue);
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace
 
 CString CIniFile::ReadString(const CString& key, const CString& section)
@@ -78,10 +103,23 @@ CString ReadUserSetting(UserEnum_UserSetting kind)
 {
     CString value = ReadSetting(SettingKey(kind));
     if (kind == UserEnum_UserSetting::CurrentSkin && value.IsEmpty())
-        return L"TypeA";
-    if (kind == UserEnum_UserSetting::Opacity && value.IsEmpty())
-        return L"255";
+        return kDefaultSkin;
+    if (kind == UserEnum_UserSetting::Opacity && value.IsEmpty()) {
+        CString opaque;
+        opaque.Format(L"%d", kOpaque);
+        return opaque;
+    }
     return value;
+}
+
+CUserSettings CUserSettings::Read()
+{
+    CUserSettings settings;
+    settings.skin = ReadUserSetting(UserEnum_UserSetting::CurrentSkin);
+    settings.topMost = ParseDecimal(ReadUserSetting(UserEnum_UserSetting::TopMost));
+    settings.opacity = ParseDecimal(ReadUserSetting(UserEnum_UserSetting::Opacity));
+    ReadQuickLinks(settings.shownLinks, settings.hiddenLinks);
+    return settings;
 }
 
 void WriteUserSetting(UserEnum_UserSetting kind, const CString& value)
@@ -136,30 +174,24 @@ void WriteQuickLinks(const CStringArray& shownNames, const CStringArray& hiddenN
         WriteSetting(QuickLinkKey(index++), L"F" + GetLinkKeyByName(name));
 }
 
+// An older version started the program from a machine-wide Run value. With
+// UAC on, Windows skips it for a program that asks for administrator rights,
+// so the task has taken its place; the value still counts as "on" until the
+// user changes the setting.
 bool IsRunAtStartup()
 {
-    CRegKey key;
-    if (!key.Open(HKEY_LOCAL_MACHINE, kRunKey, KEY_READ))
-        return false;
-    BYTE data[255];
-    DWORD size = sizeof(data);
-    DWORD type = 0;
-    return ::RegQueryValueExW(key, kRunValue, nullptr, &type, data, &size) == ERROR_SUCCESS;
+    return StartupTaskExists() || HasOldRunValue();
 }
 
+// Either way the old value goes, so that Windows does not also try it and
+// show its notice that it was blocked. Turning on removes it only once the
+// task is in place: a failed registration changes nothing.
 bool SetRunAtStartup(bool on)
 {
-    CString path = ModulePath();
-    CRegKey key;
-    if (!key.Open(HKEY_LOCAL_MACHINE, kRunKey, KEY_ALL_ACCESS))
+    const bool taskDone = on ? RegisterStartupTask(ModulePath()) : RemoveStartupTask();
+    if (on && !taskDone)
         return false;
-    if (on) {
-        ::RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.GetString()),
-                         static_cast<DWORD>((path.GetLength() + 1) * sizeof(wchar_t)));
-    } else {
-        ::RegDeleteValueW(key, kRunValue);
-    }
-    return true;
+    return RemoveOldRunValue() && taskDone;
 }
 
 bool ReadProgramValue(const CString& name, CString& out)

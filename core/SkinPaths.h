@@ -1,4 +1,4 @@
-// Where the skin pictures live, and loading them.
+// Where the skin pictures live (LoadBitmapFile, in the framework, loads them).
 //
 // A logical name carries its window's prefix ("UserEnum_SkinButton::Body");
 // the file is the name without it, "_o" for the mouse-over picture, ".bmp".
@@ -6,6 +6,36 @@
 
 #include "framework/CString.h"
 #include "framework/Gdi.h"
+
+// The main window's own pictures. Their logical names ("UserEnum_SkinButton::
+// Ico_Close") are mapped to files in one table.
+enum class SkinPicture {
+    Body,             // the background when logged in
+    Close,            // the title buttons
+    Minimise,
+    Menu,
+    QuickPanel,       // opens and closes the quick-link panel
+    OpacityChannel,   // the opacity slider
+    OpacityThumb,
+    PanelClose,       // the panel's own buttons
+    PanelDone,
+    PanelNollo,       // the panel's ten icons, in the panel's order
+    PanelShopping,
+    PanelMovie,
+    PanelCartoon,
+    PanelPds,
+    PanelZimba,
+    PanelMail,
+    PanelGame,
+    PanelMusic,
+    PanelMoney,
+};
+constexpr int kPanelIconPictures = 10;
+
+// The logical name of a picture.
+const wchar_t* SkinPictureName(SkinPicture picture);
+// A picture of a given skin; over is the mouse-over variant.
+CString GetSkinPicturePath(const CString& skin, SkinPicture picture, bool over);
 
 // Main-window picture: the "TypeA" skin when defaultSkin, else "CurrentSkin".
 CString GetSkinBitmapPath(const CString& name, bool over, bool defaultSkin);
@@ -17,7 +47,3 @@ CString GetSkinBitmapPathIn(const CString& skin, const CString& name, bool over)
 CString GetLoginBodyPath();
 // Settings-dialog picture (the same for every skin).
 CString GetSettingBitmapPath(const CString& name, bool over);
-
-// Loads a BMP file at its own size. On failure returns false and leaves the
-// bitmap as it was; on success the bitmap owns the new picture.
-bool LoadBitmapFile(CBitmap& bitmap, const CString& path);

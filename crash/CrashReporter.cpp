@@ -1,5 +1,7 @@
 #include "crash/CrashReporter.h"
 
+#include "framework/SystemFunction.h"
+
 #include <cwchar>
 
 namespace {
@@ -73,15 +75,12 @@ CrashReporter::CrashReporter()
     // installer may put a newer copy of the debug-help library beside the
     // program, and the dump should come from that one.
     m_hDebugHelp.Attach(::LoadLibraryW(L"DBGHELP.DLL"));
-    if (!m_hDebugHelp.IsNull())
-        m_pfnMiniDumpWriteDump =
-            reinterpret_cast<MiniDumpWriteDumpFn>(::GetProcAddress(m_hDebugHelp, "MiniDumpWriteDump"));
-    if (HMODULE kernel = ::GetModuleHandleW(L"KERNEL32")) {
-        m_pfnCreateToolhelp32Snapshot =
-            reinterpret_cast<CreateSnapshotFn>(::GetProcAddress(kernel, "CreateToolhelp32Snapshot"));
-        m_pfnModule32FirstW = reinterpret_cast<ModuleWalkFn>(::GetProcAddress(kernel, "Module32FirstW"));
-        m_pfnModule32NextW = reinterpret_cast<ModuleWalkFn>(::GetProcAddress(kernel, "Module32NextW"));
-    }
+    m_pfnMiniDumpWriteDump = MODULE_FUNCTION(m_hDebugHelp, MiniDumpWriteDump);
+    // Always loaded, and a crash is no time to load a library.
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    m_pfnCreateToolhelp32Snapshot = MODULE_FUNCTION(kernel, CreateToolhelp32Snapshot);
+    m_pfnModule32FirstW = MODULE_FUNCTION(kernel, Module32FirstW);
+    m_pfnModule32NextW = MODULE_FUNCTION(kernel, Module32NextW);
 }
 
 // Frees the debug-help library.

@@ -41,20 +41,14 @@ public:
     size_t WalkCallStack(EXCEPTION_POINTERS* pointers, CReportText& output);
 
 private:
-    using MiniDumpWriteDumpFn = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE,
-                                              PMINIDUMP_EXCEPTION_INFORMATION,
-                                              PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
-    using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
-    using ModuleWalkFn = BOOL(WINAPI*)(HANDLE, MODULEENTRY32W*);
-
     void AppendExceptionDetails(EXCEPTION_POINTERS* pointers, CReportText& text);
     void WriteTextReport(const wchar_t* text);
     void WriteDump(EXCEPTION_POINTERS* pointers);
 
     CLibrary m_hDebugHelp;
-    MiniDumpWriteDumpFn m_pfnMiniDumpWriteDump = nullptr;
-    CreateSnapshotFn m_pfnCreateToolhelp32Snapshot = nullptr;
-    ModuleWalkFn m_pfnModule32FirstW = nullptr;
-    ModuleWalkFn m_pfnModule32NextW = nullptr;
+    decltype(&::MiniDumpWriteDump) m_pfnMiniDumpWriteDump = nullptr;
+    decltype(&::CreateToolhelp32Snapshot) m_pfnCreateToolhelp32Snapshot = nullptr;
+    decltype(&::Module32FirstW) m_pfnModule32FirstW = nullptr;
+    decltype(&::Module32NextW) m_pfnModule32NextW = nullptr;
     wchar_t m_szDumpPath[MAX_PATH] = {};
 };

@@ -1,61 +1,34 @@
-// GDI handles with owners.
+// GDI handles with owners, the device contexts, and loading a picture file.
 //
-// Each handle kind has one owning, non-copyable type that deletes its handle
-// (CBitmap, CRgn, CBrush, CFont, CMemoryDC) and the borrowed forms are plain
-// handles or CDCHandle, which never release anything. CSelectObject puts back
-// what it replaced, so an object is never deleted while still selected.
+// Each object kind has one owning, non-copyable type that deletes its handle
+// (CBitmap, CRgn, CBrush, CFont); borrowed objects are plain handles.
+// CSelectObject puts back what it replaced, so an object is never deleted
+// while still selected.
 #pragma once
 
 #include <windows.h>
 
-#include <utility>
+#include "framework/CString.h"
+#include "framework/Handles.h"
 
-template <class Handle, class Traits>
-class CGdiHandle {
-public:
-    CGdiHandle() noexcept = default;
-    explicit CGdiHandle(Handle handle) noexcept : m_handle(handle) {}
-    CGdiHandle(const CGdiHandle&) = delete;
-    CGdiHandle& operator=(const CGdiHandle&) = delete;
-    CGdiHandle(CGdiHandle&& other) noexcept : m_handle(other.Detach()) {}
-    CGdiHandle& operator=(CGdiHandle&& other) noexcept
-    {
-        Attach(other.Detach());
-        return *this;
-    }
-    ~CGdiHandle() { DeleteObject(); }
-
-    Handle GetSafeHandle() const noexcept { return m_handle; }
-    operator Handle() const noexcept { return m_handle; }
-    bool IsNull() const noexcept { return m_handle == nullptr; }
-
-    // Takes ownership; the previous handle is released.
-    void Attach(Handle handle) noexcept
-    {
-        if (handle != m_handle) {
-            DeleteObject();
-            m_handle = handle;
-        }
-    }
-    Handle Detach() noexcept { return std::exchange(m_handle, nullptr); }
-    void DeleteObject() noexcept
-    {
-        if (m_handle)
-            Traits::Release(std::exchange(m_handle, nullptr));
-    }
-
-protected:
-    Handle m_handle = nullptr;
-};
-
+// GDI objects are released with DeleteObject; DeleteObject() is the
+// owner's Close() under the name drawing code knows it by.
+template <class Handle>
 struct CGdiObjectTraits {
-    static void Release(HGDIOBJ handle) noexcept { ::DeleteObject(handle); }
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Release(Handle handle) noexcept { ::DeleteObject(handle); }
 };
 
-class CBitmap : public CGdiHandle<HBITMAP, CGdiObjectTraits> {
+template <class Handle>
+class CGdiObject : public CHandleOwner<Handle, CGdiObjectTraits<Handle>> {
 public:
-    using CGdiHandle::CGdiHandle;
-    using CGdiHandle::operator=;
+    using CHandleOwner<Handle, CGdiObjectTraits<Handle>>::CHandleOwner;
+    void DeleteObject() noexcept { this->Close(); }
+};
+
+class CBitmap : public CGdiObject<HBITMAP> {
+public:
+    using CGdiObject::CGdiObject;
     bool CreateCompatibleBitmap(HDC dc, int width, int height) noexcept
     {
         Attach(::CreateCompatibleBitmap(dc, width, height));
@@ -76,16 +49,14 @@ public:
     }
 };
 
-class CRgn : public CGdiHandle<HRGN, CGdiObjectTraits> {
+class CRgn : public CGdiObject<HRGN> {
 public:
-    using CGdiHandle::CGdiHandle;
-    using CGdiHandle::operator=;
+    using CGdiObject::CGdiObject;
 };
 
-class CBrush : public CGdiHandle<HBRUSH, CGdiObjectTraits> {
+class CBrush : public CGdiObject<HBRUSH> {
 public:
-    using CGdiHandle::CGdiHandle;
-    using CGdiHandle::operator=;
+    using CGdiObject::CGdiObject;
     bool CreateSolidBrush(COLORREF colour) noexcept
     {
         Attach(::CreateSolidBrush(colour));
@@ -93,26 +64,17 @@ public:
     }
 };
 
-class CFont : public CGdiHandle<HFONT, CGdiObjectTraits> {
+class CFont : public CGdiObject<HFONT> {
 public:
-    using CGdiHandle::CGdiHandle;
-    using CGdiHandle::operator=;
+    using CGdiObject::CGdiObject;
 };
 
-// Borrowed device context: the one WM_DRAWITEM or a paint struct hands over.
-class CDCHandle {
-public:
-    CDCHandle(HDC dc = nullptr) noexcept : m_hDC(dc) {}
-    operator HDC() const noexcept { return m_hDC; }
-    HDC GetSafeHdc() const noexcept { return m_hDC; }
-
-protected:
-    HDC m_hDC;
-};
-
-// A device context object with an output and an attribute handle, as the
-// framework's drawing classes expect. It deletes the output context only when
-// it created it (CreateCompatibleDC); attached contexts are borrowed.
+// The device contexts are one family on CDC, which holds an output and an
+// attribute handle as the drawing code expects. Whether the context is
+// released, and how, is the derived type's business: CMemoryDC deletes the
+// context it made, CClientDC and CPaintDC give theirs back to the window, and
+// a plain CDC attached to a context (the one WM_DRAWITEM hands over) only
+// borrows it.
 class CDC {
 public:
     CDC() noexcept = default;
@@ -127,6 +89,7 @@ public:
         m_bOwned = m_hDC != nullptr;
         return m_bOwned;
     }
+    // Borrows a context; the one held before is released first.
     void Attach(HDC dc) noexcept
     {
         DeleteDC();
@@ -159,53 +122,38 @@ protected:
 };
 
 // A memory context compatible with another (or with the screen); owns it.
-class CMemoryDC {
+class CMemoryDC : public CDC {
 public:
-    explicit CMemoryDC(HDC compatibleWith = nullptr) noexcept : m_hDC(::CreateCompatibleDC(compatibleWith)) {}
-    CMemoryDC(const CMemoryDC&) = delete;
-    CMemoryDC& operator=(const CMemoryDC&) = delete;
-    ~CMemoryDC()
-    {
-        if (m_hDC)
-            ::DeleteDC(m_hDC);
-    }
-    operator HDC() const noexcept { return m_hDC; }
-
-private:
-    HDC m_hDC;
+    explicit CMemoryDC(HDC compatibleWith = nullptr) noexcept { CreateCompatibleDC(compatibleWith); }
 };
 
 // GetDC/ReleaseDC pair for a window's client area (or the screen for null).
-class CClientDC {
+class CClientDC : public CDC {
 public:
-    explicit CClientDC(HWND window) noexcept : m_hWnd(window), m_hDC(::GetDC(window)) {}
-    CClientDC(const CClientDC&) = delete;
-    CClientDC& operator=(const CClientDC&) = delete;
-    ~CClientDC()
+    explicit CClientDC(HWND window) noexcept : m_hWnd(window) { Attach(::GetDC(window)); }
+    ~CClientDC() override
     {
-        if (m_hDC)
-            ::ReleaseDC(m_hWnd, m_hDC);
+        if (HDC dc = Detach())
+            ::ReleaseDC(m_hWnd, dc);
     }
-    operator HDC() const noexcept { return m_hDC; }
 
 private:
     HWND m_hWnd;
-    HDC m_hDC;
 };
 
 // BeginPaint/EndPaint pair.
-class CPaintDC {
+class CPaintDC : public CDC {
 public:
-    explicit CPaintDC(HWND window) noexcept : m_hWnd(window) { m_hDC = ::BeginPaint(window, &m_ps); }
-    CPaintDC(const CPaintDC&) = delete;
-    CPaintDC& operator=(const CPaintDC&) = delete;
-    ~CPaintDC() { ::EndPaint(m_hWnd, &m_ps); }
-    operator HDC() const noexcept { return m_hDC; }
+    explicit CPaintDC(HWND window) noexcept : m_hWnd(window) { Attach(::BeginPaint(window, &m_ps)); }
+    ~CPaintDC() override
+    {
+        Detach();
+        ::EndPaint(m_hWnd, &m_ps);
+    }
     const PAINTSTRUCT& Info() const noexcept { return m_ps; }
 
 private:
     HWND m_hWnd;
-    HDC m_hDC;
     PAINTSTRUCT m_ps{};
 };
 
@@ -242,3 +190,7 @@ private:
     HDC m_hDC;
     int m_nSaved;
 };
+
+// Loads a BMP file at its own size. On failure returns false and leaves the
+// bitmap as it was; on success the bitmap owns the new picture.
+bool LoadBitmapFile(CBitmap& bitmap, const CString& path);

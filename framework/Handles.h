@@ -1,10 +1,12 @@
-// Owners of the non-GDI handles: registry keys, Internet handles, icons,
-// menus, loaded libraries and kernel objects.
+// Handle owners: the one owner template, and the owners of the non-GDI
+// handles (registry keys, Internet handles, icons, menus, loaded libraries,
+// kernel objects and files). The GDI owners in Gdi.h are made from the same
+// template.
 //
-// The same rules as the GDI owners (Gdi.h): one non-copyable, movable type
-// per handle kind, which releases its handle with the call that kind needs.
-// A handle that somebody else owns stays a plain handle: a menu handed to
-// TrackPopupMenu by GetSubMenu, or an icon the system shares, is borrowed.
+// One non-copyable, movable type per handle kind, which releases its handle
+// with the call that kind needs. A handle that somebody else owns stays a
+// plain handle: a menu handed to TrackPopupMenu by GetSubMenu, or an icon the
+// system shares, is borrowed.
 #pragma once
 
 #include <windows.h>
@@ -80,6 +82,16 @@ struct CKernelTraits {
     static HANDLE Invalid() noexcept { return nullptr; }
     static void Release(HANDLE handle) noexcept { ::CloseHandle(handle); }
 };
+// A window this code made and destroys: a tooltip, a helper window. A window
+// already destroyed with its parent is left alone.
+struct CWindowTraits {
+    static HWND Invalid() noexcept { return nullptr; }
+    static void Release(HWND window) noexcept
+    {
+        if (::IsWindow(window))
+            ::DestroyWindow(window);
+    }
+};
 // Files: INVALID_HANDLE_VALUE means none (CreateFile).
 struct CFileTraits {
     static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
@@ -112,6 +124,33 @@ using CIcon = CHandleOwner<HICON, CIconTraits>;
 using CLibrary = CHandleOwner<HMODULE, CLibraryTraits>;
 using CHandle = CHandleOwner<HANDLE, CKernelTraits>;
 using CFileHandle = CHandleOwner<HANDLE, CFileTraits>;
+using CWindowHandle = CHandleOwner<HWND, CWindowTraits>;
+
+// A critical section for the lifetime of its owner; CCriticalSectionLock
+// holds it for a scope.
+class CCriticalSection {
+public:
+    CCriticalSection() noexcept { ::InitializeCriticalSection(&m_section); }
+    ~CCriticalSection() { ::DeleteCriticalSection(&m_section); }
+    CCriticalSection(const CCriticalSection&) = delete;
+    CCriticalSection& operator=(const CCriticalSection&) = delete;
+    void Enter() noexcept { ::EnterCriticalSection(&m_section); }
+    void Leave() noexcept { ::LeaveCriticalSection(&m_section); }
+
+private:
+    CRITICAL_SECTION m_section;
+};
+
+class CCriticalSectionLock {
+public:
+    explicit CCriticalSectionLock(CCriticalSection& section) noexcept : m_section(section) { section.Enter(); }
+    ~CCriticalSectionLock() { m_section.Leave(); }
+    CCriticalSectionLock(const CCriticalSectionLock&) = delete;
+    CCriticalSectionLock& operator=(const CCriticalSectionLock&) = delete;
+
+private:
+    CCriticalSection& m_section;
+};
 
 class CMenu : public CHandleOwner<HMENU, CMenuTraits> {
 public:

@@ -37,19 +37,6 @@ CWinApp::~CWinApp()
 BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::ExitInstance() { return 0; }
 
-int CWinApp::Run()
-{
-    MSG msg;
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        CWnd* main = m_pMainWnd;
-        if (main && main->PreTranslateMessage(&msg))
-            continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-    return ExitInstance();
-}
-
 bool CWinApp::OnCmdMsg(UINT) { return false; }
 
 void CWinApp::OnHelp() {}
@@ -59,7 +46,8 @@ int AfxWinMain()
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;
-    if (!app->InitInstance())
-        return app->ExitInstance();
-    return app->Run();
+    // The program is dialog-based: its window runs, modal loop and all,
+    // inside InitInstance, so there is no loop of the application's own.
+    app->InitInstance();
+    return app->ExitInstance();
 }

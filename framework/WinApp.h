@@ -1,9 +1,10 @@
 // CWinApp: the one application object of a module.
 //
 // A module defines exactly one global object of a class derived from
-// CWinApp. In the program, wWinMain (AppMain.cpp) runs its InitInstance and,
-// when that returns TRUE, a message loop. In a library, DllMain (DllMain.cpp)
-// runs InitInstance at process attach and ExitInstance at detach.
+// CWinApp. In the program, wWinMain (AppMain.cpp) runs its InitInstance, in
+// which the main window lives and dies, and then ExitInstance. In a library,
+// DllMain (DllMain.cpp) runs InitInstance at process attach and ExitInstance
+// at detach.
 #pragma once
 
 #include <windows.h>
@@ -21,7 +22,6 @@ public:
 
     virtual BOOL InitInstance();
     virtual int ExitInstance();
-    virtual int Run();
     // Commands that no window handled (menu items, accelerators).
     virtual bool OnCmdMsg(UINT id);
 

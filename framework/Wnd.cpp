@@ -294,16 +294,12 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
-bool AfxSetCaptionBandCursor(HWND window, HWND cursorWindow, UINT hitTest, int bandHeight)
+void AfxMoveChildBy(HWND child, int dx, int dy)
 {
-    // Set per message, not on the window class, which every dialog of the process shares.
-    if (cursorWindow != window || hitTest != HTCLIENT)
-        return false;
-    POINT point{};
-    ::GetCursorPos(&point);
-    ::ScreenToClient(window, &point);
-    ::SetCursor(::LoadCursorW(nullptr, point.y < bandHeight ? IDC_SIZEALL : IDC_ARROW));
-    return true;
+    RECT rect{};
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    ::MoveWindow(child, rect.left + dx, rect.top + dy, rect.right - rect.left, rect.bottom - rect.top, FALSE);
 }
 
 LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -348,10 +348,9 @@ private:
 
 LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// WM_SETCURSOR of a borderless window whose top band acts as its caption: the
-// four-way arrow over the band, the arrow below it. False when the pointer is
-// not on the window's own face (a child keeps its cursor): then Default().
-bool AfxSetCaptionBandCursor(HWND window, HWND cursorWindow, UINT hitTest, int bandHeight);
+// Moves a child by (dx, dy) in its parent's client coordinates, keeping its
+// size, without repainting.
+void AfxMoveChildBy(HWND child, int dx, int dy);
 
 // Registers (once per module) a window class whose procedure is AfxWndProc.
 const wchar_t* AfxRegisterWndClass(UINT style, HCURSOR cursor = nullptr, HBRUSH background = nullptr,

@@ -4,30 +4,14 @@
 #include <utility>
 
 #include "Deployment.h"
-#include "core/DateText.h"
 #include "core/Settings.h"
-#include "mainwnd/OrvynMainDlg.h"
+#include "framework/Handles.h"
+#include "framework/SystemFunction.h"
 #include "statlib/OrvynStatInterface.h"
 
 const wchar_t kUsageAccessCode[] = ORVYN_STAT_ACCESS_CODE;
 const wchar_t kUsageRequestTarget[] = L"OrvynStat/OrvynLog.aspx";
 const wchar_t kUsagePublisherMissing[] = L"SYS_EMTPY";
-const char kUsageExportName[] = "Dll_AddLog";
-
-namespace {
-
-class CCriticalSectionLock {
-public:
-    explicit CCriticalSectionLock(CRITICAL_SECTION& section) : m_section(section) { ::EnterCriticalSection(&section); }
-    ~CCriticalSectionLock() { ::LeaveCriticalSection(&m_section); }
-    CCriticalSectionLock(const CCriticalSectionLock&) = delete;
-    CCriticalSectionLock& operator=(const CCriticalSectionLock&) = delete;
-
-private:
-    CRITICAL_SECTION& m_section;
-};
-
-}  // namespace
 
 CUsageReport MakeUsageReport(const CString& server, const CString& group, const CString& flag,
                              const CString& action, const CString& date)
@@ -51,33 +35,14 @@ struct CUsageReporter::Shared {
         CUsageReport report;
     };
 
-    CRITICAL_SECTION lock;
+    CCriticalSection lock;
     std::deque<Job> queue;
     bool stopping = false;
     int finished = 0;
     int sent = 0;
-    HANDLE workEvent;        // auto-reset: the queue has something, or stop
-    HANDLE idleEvent;        // manual-reset: nothing queued, nothing under way
-    HANDLE thread = nullptr;
-
-    Shared()
-        : workEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-          idleEvent(::CreateEventW(nullptr, TRUE, TRUE, nullptr))
-    {
-        ::InitializeCriticalSection(&lock);
-    }
-    ~Shared()
-    {
-        if (thread)
-            ::CloseHandle(thread);
-        if (workEvent)
-            ::CloseHandle(workEvent);
-        if (idleEvent)
-            ::CloseHandle(idleEvent);
-        ::DeleteCriticalSection(&lock);
-    }
-    Shared(const Shared&) = delete;
-    Shared& operator=(const Shared&) = delete;
+    CHandle workEvent{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // auto-reset: work, or stop
+    CHandle idleEvent{::CreateEventW(nullptr, TRUE, TRUE, nullptr)};    // manual-reset: nothing under way
+    CHandle thread;
 };
 
 CUsageReporter::CUsageReporter() : m_shared(std::make_shared<Shared>()) {}
@@ -94,13 +59,13 @@ void CUsageReporter::Post(const CString& libraryPath, const CUsageReport& report
 {
     Shared& shared = *m_shared;
     CCriticalSectionLock hold(shared.lock);
-    if (!shared.workEvent || !shared.idleEvent)
+    if (shared.workEvent.IsNull() || shared.idleEvent.IsNull())
         return;
     if (!shared.thread) {
         // The thread owns a reference of its own; it drops it when it ends.
         auto* threadShare = new std::shared_ptr<Shared>(m_shared);
-        shared.thread = ::CreateThread(nullptr, 0, &CUsageReporter::ThreadMain, threadShare, 0, nullptr);
-        if (!shared.thread) {
+        shared.thread.Attach(::CreateThread(nullptr, 0, &CUsageReporter::ThreadMain, threadShare, 0, nullptr));
+        if (shared.thread.IsNull()) {
             delete threadShare;
             return;  // a report that cannot run is dropped, like one that cannot be sent
         }
@@ -137,9 +102,9 @@ DWORD WINAPI CUsageReporter::ThreadMain(void* param)
         {
             CCriticalSectionLock hold(shared->lock);
             while (!shared->stopping && shared->queue.empty()) {
-                ::LeaveCriticalSection(&shared->lock);
+                shared->lock.Leave();
                 ::WaitForSingleObject(shared->workEvent, INFINITE);
-                ::EnterCriticalSection(&shared->lock);
+                shared->lock.Enter();
             }
             if (shared->stopping)
                 return 0;
@@ -162,11 +127,11 @@ int CUsageReporter::RunOne(const CString& libraryPath, const CUsageReport& repor
 {
     // By full path only: a library of that name elsewhere on the search path
     // is not ours.
-    HMODULE library = ::LoadLibraryExW(libraryPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!library)
+    CLibrary library(::LoadLibraryExW(libraryPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (library.IsNull())
         return 0;
     int result = 0;
-    if (auto addLog = reinterpret_cast<DllAddLogFn>(::GetProcAddress(library, kUsageExportName))) {
+    if (auto addLog = MODULE_FUNCTION(library, Dll_AddLog)) {
         // By value: each argument carries a reference of its own, which the
         // library releases before it returns.
         const CString* a = report.args;
@@ -174,39 +139,38 @@ int CUsageReporter::RunOne(const CString& libraryPath, const CUsageReport& repor
                         a[4].PassByValue(), a[5].PassByValue(), a[6].PassByValue(), a[7].PassByValue(),
                         a[8].PassByValue(), a[9].PassByValue(), a[10].PassByValue());
     }
-    ::FreeLibrary(library);
     return result;
 }
 
-// ---- The main window's side ---------------------------------------------
+// ---- What the reports carry ---------------------------------------------
 
-void COrvynMainDlg::SetUsageDestination(const CString& libraryPath, const CString& server)
+void CUsageReporter::SetDestination(const CString& libraryPath, const CString& server)
 {
-    m_strUsageLibrary = libraryPath;
-    m_strUsageServer = server;
+    m_strLibrary = libraryPath;
+    m_strServer = server;
 }
 
-void COrvynMainDlg::LoadPublisherValues()
+void CUsageReporter::LoadPublisherValues()
 {
-    // Once both are known they are never read again during the run.
     if (!m_strPublisherGroup.IsEmpty() && !m_strPublisherFlag.IsEmpty())
         return;
     ReadProgramValue(L"PGroup", m_strPublisherGroup);
     ReadProgramValue(L"PFlag", m_strPublisherFlag);
 }
 
-// Hands the report to the worker and returns at once: 1 when it was handed
-// over, 0 when it was dropped. The library's own result is not waited for.
-int COrvynMainDlg::ReportUsage(const CString& action)
+void CUsageReporter::SetPublisherValues(const CString& group, const CString& flag)
 {
-    // The last poll found no network: the event is dropped.
-    if (!m_bNetworkUp)
+    m_strPublisherGroup = group;
+    m_strPublisherFlag = flag;
+}
+
+int CUsageReporter::ReportUsage(const CString& action, bool networkUp)
+{
+    if (!networkUp)
         return 0;
     LoadPublisherValues();
-    const CString library =
-        m_strUsageLibrary.IsEmpty() ? GetProgramFolder() + L"\\OrvynStat.dll" : m_strUsageLibrary;
-    const CString server = m_strUsageServer.IsEmpty() ? CString(ORVYN_HOST_STAT) : m_strUsageServer;
-    m_usageReporter.Post(library, MakeUsageReport(server, m_strPublisherGroup, m_strPublisherFlag, action,
-                                                  CurrentDateText()));
+    const CString library = m_strLibrary.IsEmpty() ? GetProgramFolder() + L"\\OrvynStat.dll" : m_strLibrary;
+    const CString server = m_strServer.IsEmpty() ? CString(ORVYN_HOST_STAT) : m_strServer;
+    Post(library, MakeUsageReport(server, m_strPublisherGroup, m_strPublisherFlag, action, CurrentDateText()));
     return 1;
 }

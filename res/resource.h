@@ -22,10 +22,26 @@
 #define IDC_BTN_MENU                1003
 #define IDC_BTN_QUICK               1007
 #define IDC_SLIDER_OPACITY          1008
-#define IDC_QUICKLINK_FIRST         1009
-#define IDC_QUICKLINK_LAST          1014
-#define IDC_PANEL_ICON_FIRST        1015
-#define IDC_PANEL_ICON_LAST         1024
+#define IDC_QUICKLINK_1             1009   // the quick-link bar, left to right
+#define IDC_QUICKLINK_2             1010
+#define IDC_QUICKLINK_3             1011
+#define IDC_QUICKLINK_4             1012
+#define IDC_QUICKLINK_5             1013
+#define IDC_QUICKLINK_6             1014
+#define IDC_QUICKLINK_FIRST         IDC_QUICKLINK_1
+#define IDC_QUICKLINK_LAST          IDC_QUICKLINK_6
+#define IDC_PANEL_ICON_1            1015   // the panel's ten services, in the service list's order
+#define IDC_PANEL_ICON_2            1016
+#define IDC_PANEL_ICON_3            1017
+#define IDC_PANEL_ICON_4            1018
+#define IDC_PANEL_ICON_5            1019
+#define IDC_PANEL_ICON_6            1020
+#define IDC_PANEL_ICON_7            1021
+#define IDC_PANEL_ICON_8            1022
+#define IDC_PANEL_ICON_9            1023
+#define IDC_PANEL_ICON_10           1024
+#define IDC_PANEL_ICON_FIRST        IDC_PANEL_ICON_1
+#define IDC_PANEL_ICON_LAST         IDC_PANEL_ICON_10
 #define IDC_BTN_QUICK_DONE          1025
 #define IDC_BTN_QUICK_CLOSE         1026
 #define IDC_IMG_OFFLINE             1027
@@ -42,8 +58,16 @@
 #define IDC_SET_APPLY               1009
 #define IDC_SET_RUN_AT_STARTUP      1010
 #define IDC_SET_TOPMOST             1011
-#define IDC_SET_SKIN_FIRST          1012
-#define IDC_SET_SKIN_LAST           1019
+#define IDC_SET_SKIN_1              1012   // the eight skins, TypeA to TypeH
+#define IDC_SET_SKIN_2              1013
+#define IDC_SET_SKIN_3              1014
+#define IDC_SET_SKIN_4              1015
+#define IDC_SET_SKIN_5              1016
+#define IDC_SET_SKIN_6              1017
+#define IDC_SET_SKIN_7              1018
+#define IDC_SET_SKIN_8              1019
+#define IDC_SET_SKIN_FIRST          IDC_SET_SKIN_1
+#define IDC_SET_SKIN_LAST           IDC_SET_SKIN_8
 #define IDC_SET_LINE_BOTTOM         1020
 #define IDC_SET_LIST_HIDDEN         1021
 #define IDC_SET_ADD                 1022

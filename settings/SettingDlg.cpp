@@ -9,11 +9,9 @@
 #include "res/resource.h"
 #include "settings/Placement.h"
 
-BEGIN_MESSAGE_MAP(CSettingDlg, CDialog)
+BEGIN_MESSAGE_MAP(CSettingDlg, CBorderlessDialog)
     ON_WM_PAINT()
     ON_WM_CTLCOLOR()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_SETCURSOR()
     ON_COMMAND(IDC_SET_TAB_GENERAL, OnTabGeneral)
     ON_COMMAND(IDC_SET_TAB_QUICKLINK, OnTabQuickLink)
     ON_COMMAND(IDC_SET_OK, OnOK)
@@ -26,7 +24,7 @@ BEGIN_MESSAGE_MAP(CSettingDlg, CDialog)
     ON_COMMAND(IDC_SET_DOWN, OnMoveLinkDown)
 END_MESSAGE_MAP()
 
-CSettingDlg::CSettingDlg(CWnd* parent) : CDialog(IDD_SETTING_DIALOG, parent) {}
+CSettingDlg::CSettingDlg(CWnd* parent) : CBorderlessDialog(IDD_SETTING_DIALOG, parent, kTitleBandHeight) {}
 
 CSettingDlg::~CSettingDlg() = default;
 
@@ -74,8 +72,9 @@ BOOL CSettingDlg::OnInitDialog()
     m_btnApply.MoveWindow(apply.left + 1, apply.top, apply.right - apply.left - 1, apply.bottom - apply.top);
 
     GiveTextsRoom();
-    LoadSkinImages();
-    LoadSettingValues();
+    const CUserSettings settings = CUserSettings::Read();
+    LoadSkinImages(settings);
+    LoadSettingValues(settings);
     return TRUE;
 }
 
@@ -165,21 +164,6 @@ HBRUSH CSettingDlg::OnCtlColor(HDC dc, HWND, UINT ctlType)
     // Labels and check-box texts are drawn straight over the picture.
     ::SetBkMode(dc, TRANSPARENT);
     return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
-}
-
-void CSettingDlg::OnLButtonDown(UINT, POINT point)
-{
-    // The top band is the caption of this borderless dialog.
-    if (point.y < kTitleBandHeight) {
-        ::ClientToScreen(m_hWnd, &point);
-        SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
-    }
-    Default();
-}
-
-BOOL CSettingDlg::OnSetCursor(HWND window, UINT hitTest, UINT)
-{
-    return AfxSetCaptionBandCursor(m_hWnd, window, hitTest, kTitleBandHeight) ? TRUE : static_cast<BOOL>(Default());
 }
 
 void CSettingDlg::OnTabGeneral() { ShowPage(PageGeneral); }

@@ -9,11 +9,8 @@
 
 namespace {
 
-const wchar_t* const kSkinNames[8] = {L"TypeA", L"TypeB", L"TypeC", L"TypeD",
+const wchar_t* const kSkinNames[8] = {kDefaultSkin, L"TypeB", L"TypeC", L"TypeD",
                                       L"TypeE", L"TypeF", L"TypeG", L"TypeH"};
-
-constexpr int kOpacityMin = 30;
-constexpr int kOpacityMax = 255;
 
 CString SettingPicture(const wchar_t* name, bool over = false)
 {
@@ -34,21 +31,21 @@ void ShowPicture(CStatic& picture, CBitmap& bitmap, const wchar_t* name)
     CBitmap loaded;
     if (!LoadBitmapFile(loaded, SettingPicture(name)))
         return;
-    picture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(loaded.GetSafeHandle()));
+    picture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(static_cast<HBITMAP>(loaded)));
     bitmap = std::move(loaded);
 }
 
 }  // namespace
 
-void CSettingDlg::LoadSkinImages()
+void CSettingDlg::LoadSkinImages(const CUserSettings& settings)
 {
     const CString channel = SettingPicture(L"Img_Set_Clearb");
     const CString thumb = SettingPicture(L"Img_Set_Bar");
     m_sliderOpacity.LoadChannelImages(channel, channel, false, 0xFF000000, 0, 0);
     m_sliderOpacity.LoadThumbImages(thumb, thumb, false, 0xFF000000, 0, 0);
     m_sliderOpacity.ShowFocusRectangle(false, false);
-    m_sliderOpacity.SetLimits(kOpacityMin, kOpacityMax, false);
-    m_sliderOpacity.SetPosition(ParseDecimal(ReadUserSetting(UserEnum_UserSetting::Opacity)));
+    m_sliderOpacity.SetLimits(kLeastOpacity, kOpaque, false);
+    m_sliderOpacity.SetPosition(settings.opacity);
 
     Dress(m_btnClose, L"Ico_X");
     Dress(m_btnOK, L"Btn_Define");
@@ -72,21 +69,20 @@ void CSettingDlg::LoadSkinImages()
     ShowPage(PageGeneral);
 }
 
-void CSettingDlg::LoadSettingValues()
+void CSettingDlg::LoadSettingValues(const CUserSettings& settings)
 {
     m_chkRunAtStartup.SetCheck(IsRunAtStartup() ? BST_CHECKED : BST_UNCHECKED);
-    m_chkTopMost.SetCheck(ParseDecimal(ReadUserSetting(UserEnum_UserSetting::TopMost)));
-    m_sliderOpacity.SetLimits(kOpacityMin, kOpacityMax, false);
-    m_sliderOpacity.SetPosition(ParseDecimal(ReadUserSetting(UserEnum_UserSetting::Opacity)));
+    m_chkTopMost.SetCheck(settings.topMost);
+    m_sliderOpacity.SetLimits(kLeastOpacity, kOpaque, false);
+    m_sliderOpacity.SetPosition(settings.opacity);
 
     // The skin buttons keep their check from the last run: set every one.
     m_btnTabQuickLink.SetCheck(BST_UNCHECKED);
     m_btnTabGeneral.SetCheck(BST_CHECKED);
-    const CString skin = ReadUserSetting(UserEnum_UserSetting::CurrentSkin);
     for (int i = 0; i < 8; ++i)
-        m_btnSkin[i].SetCheck(skin.CompareNoCase(kSkinNames[i]) == 0 ? BST_CHECKED : BST_UNCHECKED);
+        m_btnSkin[i].SetCheck(settings.skin.CompareNoCase(kSkinNames[i]) == 0 ? BST_CHECKED : BST_UNCHECKED);
 
-    FillQuickLinkLists();
+    FillQuickLinkLists(settings);
 }
 
 void CSettingDlg::ShowPage(Page page)
@@ -109,6 +105,7 @@ void CSettingDlg::SaveSettings()
 {
     // Each step writes only what differs from the store; any write counts
     // as a change, whether or not the store could take it.
+    const CUserSettings stored = CUserSettings::Read();
     const int runAtStartup = m_chkRunAtStartup.GetCheck() == BST_CHECKED ? 1 : 0;
     if ((runAtStartup != 0) != IsRunAtStartup()) {
         SetRunAtStartup(runAtStartup != 0);
@@ -117,14 +114,14 @@ void CSettingDlg::SaveSettings()
 
     CString text;
     const int topMost = m_chkTopMost.GetCheck();
-    if (topMost != ParseDecimal(ReadUserSetting(UserEnum_UserSetting::TopMost))) {
+    if (topMost != stored.topMost) {
         text.Format(L"%d", topMost);
         WriteUserSetting(UserEnum_UserSetting::TopMost, text);
         m_bChanged = true;
     }
 
     const int opacity = m_sliderOpacity.GetPosition();
-    if (opacity != ParseDecimal(ReadUserSetting(UserEnum_UserSetting::Opacity))) {
+    if (opacity != stored.opacity) {
         text.Format(L"%d", opacity);
         WriteUserSetting(UserEnum_UserSetting::Opacity, text);
         m_bChanged = true;
@@ -134,7 +131,7 @@ void CSettingDlg::SaveSettings()
     for (int i = 0; i < 8 && skin.IsEmpty(); ++i)
         if (m_btnSkin[i].GetCheck() == BST_CHECKED)
             skin = kSkinNames[i];
-    if (skin.CompareNoCase(ReadUserSetting(UserEnum_UserSetting::CurrentSkin)) != 0) {
+    if (skin.CompareNoCase(stored.skin) != 0) {
         WriteUserSetting(UserEnum_UserSetting::CurrentSkin, skin);
         m_bChanged = true;
     }

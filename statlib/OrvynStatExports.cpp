@@ -8,7 +8,6 @@
 #include <new>
 #include <string>
 
-#include "core/DateText.h"
 #include "framework/CString.h"
 #include "framework/Handles.h"
 #include "framework/WinApp.h"

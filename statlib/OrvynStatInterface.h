@@ -1,12 +1,15 @@
 // What OrvynStat.dll and its callers agree on: the exports' types, the
-// access code and the registry key. The library and the main program both
-// include this, so the two sides cannot drift apart.
+// access code, the registry key, the argument order and the date text. The
+// library and the main program both include this, so the two sides cannot
+// drift apart.
 //
 // All exports use the C calling convention (the caller removes the
 // arguments). A CStringArg argument is a string passed by value: one
 // reference travels with it, and the library releases it before returning,
 // through the manager that made the string.
 #pragma once
+
+#include <windows.h>
 
 #include "framework/CString.h"
 
@@ -33,15 +36,6 @@ enum UsageLogArgument {
 };
 
 extern "C" {
-typedef int(__cdecl* DllAddLogFn)(CStringArg, CStringArg, CStringArg, CStringArg, CStringArg, CStringArg,
-                                  CStringArg, CStringArg, CStringArg, CStringArg, CStringArg);
-typedef int(__cdecl* DllSetRegistryKeyFn)(const wchar_t* publisherGroup, const wchar_t* publisherFlag);
-typedef wchar_t*(__cdecl* DllGetDateFn)();
-typedef wchar_t*(__cdecl* DllSetEncryptionFn)(CStringArg text);
-typedef int(__cdecl* DllGetRandomFn)();
-typedef int(__cdecl* DllTestFn)(char** block);
-typedef void(__cdecl* DllFreeTextFn)(wchar_t* text);
-
 int __cdecl Dll_AddLog(CStringArg accessCode, CStringArg server, CStringArg objectName, CStringArg publisherGroup,
                        CStringArg publisherFlag, CStringArg action, CStringArg fireDate, CStringArg reserved1,
                        CStringArg reserved2, CStringArg reserved3, CStringArg loginId);
@@ -51,4 +45,31 @@ wchar_t* __cdecl Dll_SetEncryption(CStringArg text);
 int __cdecl Dll_GetRandom();
 int __cdecl Dll_test(char** block);
 void __cdecl Dll_FreeText(wchar_t* text);
+}
+
+// What a caller that loads the library at run time casts GetProcAddress to:
+// typed from the declarations above, so the two cannot differ.
+using DllAddLogFn = decltype(&Dll_AddLog);
+using DllSetRegistryKeyFn = decltype(&Dll_SetRegistryKey);
+using DllGetDateFn = decltype(&Dll_GetDate);
+using DllSetEncryptionFn = decltype(&Dll_SetEncryption);
+using DllGetRandomFn = decltype(&Dll_GetRandom);
+using DllTestFn = decltype(&Dll_test);
+using DllFreeTextFn = decltype(&Dll_FreeText);
+
+// The day as usage records carry it: year, month and day without padding
+// ("2009-5-7"). The program sends it with each report and the library stamps
+// its own record with it, so both take it from here.
+inline CString FormatDateText(const SYSTEMTIME& localTime)
+{
+    CString text;
+    text.Format(L"%d-%d-%d", localTime.wYear, localTime.wMonth, localTime.wDay);
+    return text;
+}
+
+inline CString CurrentDateText()
+{
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    return FormatDateText(now);
 }

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "bench/windows/BenchSupport.h"
-#include "core/DateText.h"
 #include "framework/CString.h"
 #include "statlib/AdapterAddress.h"
 #include "statlib/Checksum.h"

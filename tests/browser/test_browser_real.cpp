@@ -14,6 +14,7 @@
 #include "app/OrvynMainApp.h"
 #include "browser/CustomControlSite.h"
 #include "browser/CustomOccManager.h"
+#include "browser/ImpIDispatch.h"
 #include "browser/WebBrowser2.h"
 #include "framework/Dialog.h"
 #include "res/resource.h"
@@ -51,7 +52,8 @@ bool CSpySite::s_bAskedForHostUIHandler = false;
 
 class CSpyManager : public CCustomOccManager {
 public:
-    COleControlSite* CreateSite(HWND container) override { return new CSpySite(container); }
+    CSpyManager() : CCustomOccManager(theApp.m_pDispatch) {}
+    COleControlSite* CreateSite(HWND container) override { return new CSpySite(container, External()); }
 };
 
 class CBrowserDlg : public CDialog {

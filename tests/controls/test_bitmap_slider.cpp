@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "controls/BitmapSlider.h"
-#include "core/ProgramMessages.h"
 #include "tests/controls/ControlsFixtures.h"
 #include "tests/controls/ParentedControlsTest.h"
 #include "tests/support/TestSupport.h"

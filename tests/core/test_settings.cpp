@@ -6,6 +6,7 @@
 
 #include "core/PlatformUtil.h"
 #include "core/Settings.h"
+#include "tests/support/FakeTaskScheduler.h"
 #include "tests/support/TestSupport.h"
 
 using namespace testing_support;
@@ -197,54 +198,81 @@ TEST_F(SettingsStore, AHostileFileReadsAsDefaults)
     EXPECT_STREQ(ReadUserSetting(UserEnum_UserSetting::CurrentSkin), L"TypeA");
 }
 
+namespace {
+
+
+// The Task Scheduler stand-in on this thread, as the UI thread's apartment
+// would reach it.
+struct StandInScheduler {
+    struct Apartment {
+        Apartment() : hr(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+        ~Apartment()
+        {
+            if (SUCCEEDED(hr))
+                ::CoUninitialize();
+        }
+        HRESULT hr;
+    };
+    ~StandInScheduler() { DeleteOldRunValue(); }
+    Apartment apartment;  // outlives the registration
+    CFakeTaskScheduler scheduler;
+};
+
+}  // namespace
+
 TEST(RegistrySettings, RunAtStartup)
 {
-    const wchar_t runKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    StandInScheduler standIn;
+    ASSERT_TRUE(standIn.scheduler.IsRegistered());
     ASSERT_TRUE(SetRunAtStartup(true));
-    EXPECT_TRUE(IsRunAtStartup());  // the test program's path is well under 127 characters
+    EXPECT_TRUE(IsRunAtStartup());
 
-    wchar_t stored[MAX_PATH] = {}, module[MAX_PATH] = {};
-    DWORD size = sizeof(stored), type = 0;
-    HKEY key = nullptr;
-    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, runKey, 0, KEY_READ, &key), ERROR_SUCCESS);
-    EXPECT_EQ(::RegQueryValueExW(key, L"Tindervale", nullptr, &type, reinterpret_cast<BYTE*>(stored), &size),
-              ERROR_SUCCESS);
-    ::RegCloseKey(key);
+    // The task runs this program by its full path; the Run value is not used.
+    wchar_t module[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, module, MAX_PATH);
-    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    EXPECT_STREQ(stored, module);
-    EXPECT_EQ(size, (wcslen(module) + 1) * sizeof(wchar_t));
+    ASSERT_TRUE(standIn.scheduler.HasTask(L"Tindervale"));
+    const FakeTaskDefinition& task = standIn.scheduler.Task(L"Tindervale");
+    ASSERT_EQ(task.actions.size(), 1u);
+    EXPECT_EQ(task.actions[0].path, L"\"" + std::wstring(module) + L"\"");
+    EXPECT_FALSE(OldRunValueExists());
 
     ASSERT_TRUE(SetRunAtStartup(false));
     EXPECT_FALSE(IsRunAtStartup());
-    DeleteRegValue(HKEY_LOCAL_MACHINE, runKey, L"Tindervale");
+    EXPECT_FALSE(standIn.scheduler.HasTask(L"Tindervale"));
 }
 
 TEST(RegistrySettings, RunValueLongerThanTheReadBufferCountsAsAbsent)
 {
-    const wchar_t runKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    StandInScheduler standIn;
     std::wstring longPath = L"C:\\" + std::wstring(130, L'a') + L"\\OrvynMain.exe";
-    HKEY key = nullptr;
-    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, runKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-    ::RegSetValueExW(key, L"Tindervale", 0, REG_SZ, reinterpret_cast<const BYTE*>(longPath.c_str()),
-                     static_cast<DWORD>((longPath.size() + 1) * sizeof(wchar_t)));
-    ::RegCloseKey(key);
+    ASSERT_TRUE(WriteOldRunValue(longPath));
     EXPECT_FALSE(IsRunAtStartup());
-    DeleteRegValue(HKEY_LOCAL_MACHINE, runKey, L"Tindervale");
+    EXPECT_EQ(standIn.scheduler.State().calls.size(), 3u);  // the task was asked for
 }
 
 // Run in a copy of this program by the test below; the environment says
-// whether the copy's own path should read back.
+// whether an older version's Run value with the copy's own path should count.
 TEST(RegistrySettings, DISABLED_RunAtStartupFromThisCopy)
 {
     wchar_t expected[2] = {};
     ASSERT_EQ(::GetEnvironmentVariableW(L"ORVYN_RUN_EXPECTED", expected, 2), 1u);
-    ASSERT_TRUE(SetRunAtStartup(true));
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    StandInScheduler standIn;
+    ASSERT_TRUE(standIn.scheduler.IsRegistered());
+    ASSERT_TRUE(WriteOldRunValue(self));
     EXPECT_EQ(IsRunAtStartup(), expected[0] == L'1');
-    DeleteRegValue(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", L"Tindervale");
+
+    // The task has no such limit: any path the program can have goes into it whole.
+    ASSERT_TRUE(SetRunAtStartup(true));
+    EXPECT_TRUE(IsRunAtStartup());
+    EXPECT_FALSE(OldRunValueExists());
+    ASSERT_TRUE(standIn.scheduler.HasTask(L"Tindervale"));
+    ASSERT_EQ(standIn.scheduler.Task(L"Tindervale").actions.size(), 1u);
+    EXPECT_EQ(standIn.scheduler.Task(L"Tindervale").actions[0].path, L"\"" + std::wstring(self) + L"\"");
 }
 
-TEST(RegistrySettings, RunAtStartupReadsBackProgramPathsUpTo126Characters)
+TEST(RegistrySettings, AnOldRunValueCountsForProgramPathsUpTo126Characters)
 {
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);

@@ -29,6 +29,16 @@ std::vector<CString> FilesMatching(const CString& pattern, const CString& folder
     return files;
 }
 
+void PostFaultTrigger(DWORD processId)
+{
+    for (HWND window = nullptr; (window = ::FindWindowExW(HWND_MESSAGE, window, kFaultTriggerClass, nullptr));) {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        if (owner == processId)
+            ::PostMessageW(window, kFaultTriggerMessage, 0, 0);
+    }
+}
+
 }  // namespace
 
 std::vector<HWND> CaptionedWindowsOf(DWORD processId)
@@ -62,6 +72,8 @@ WatchResult WatchUntilExit(HANDLE process, BoxAction action, HWND besides)
             result.owners.push_back(::GetWindow(box, GW_OWNER));
             if (action == BoxAction::Dismiss)
                 ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+            else
+                PostFaultTrigger(::GetProcessId(process));
         }
         if (::WaitForSingleObject(process, 20) == WAIT_OBJECT_0) {
             result.exited = true;

@@ -11,7 +11,14 @@
 
 namespace crash_testing {
 
-enum class BoxAction { Dismiss, Leave };
+// What the watcher does with each box once it has read its text: close it,
+// or leave it up and make the box's own loop fault. A child that is to fault
+// inside its box keeps a message-only window of kFaultTriggerClass, and the
+// next kFaultTriggerMessage it gets faults; posted only once the text is read,
+// since a thread busy in the crash filter answers no query for the text.
+enum class BoxAction { Dismiss, FaultInItsLoop };
+constexpr wchar_t kFaultTriggerClass[] = L"CrashChildFault";
+constexpr UINT kFaultTriggerMessage = WM_APP + 1;
 
 struct WatchResult {
     bool exited = false;
@@ -25,8 +32,7 @@ std::vector<HWND> CaptionedWindowsOf(DWORD processId);
 
 // Watches a process until it ends (bounded), noting every box it shows with
 // the program caption; besides is a window of it that is no box (its main
-// window). Dismisses the boxes unless told to leave them. Ends the process
-// when it outlives the bound.
+// window). Ends the process when it outlives the bound.
 WatchResult WatchUntilExit(HANDLE process, BoxAction action, HWND besides = nullptr);
 
 // The crash files in a folder: reports (.txt) and dumps (.dmp), sorted by name.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "crash/CrashFilter.h"
+#include "tests/crash/CrashWatch.h"
 
 extern "C" __declspec(dllimport) int CallBack(int (*function)(int), int value);
 
@@ -46,28 +47,26 @@ DWORD g_frameWithoutCode[8] = {0, 4, 0, 0, 0, 0, 0, 0};
 
 int CrashingCallback(int value) { return WriteNull(value) + value; }
 
-const UINT kFaultMessage = WM_APP + 1;
-
 LRESULT CALLBACK FaultingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kFaultMessage) {
+    if (message == crash_testing::kFaultTriggerMessage) {
         int* volatile address = reinterpret_cast<int*>(8);
         *address = 1;
     }
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-// A window whose next message faults, dispatched by the message box's loop.
-void QueueFaultForMessageBox()
+// A window whose trigger message faults; the watcher posts it once the box is
+// up, and the box's own loop dispatches it.
+void MakeFaultTrigger()
 {
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = &FaultingWindowProc;
     windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"CrashChildFault";
+    windowClass.lpszClassName = crash_testing::kFaultTriggerClass;
     ::RegisterClassW(&windowClass);
-    HWND window = ::CreateWindowW(L"CrashChildFault", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  windowClass.hInstance, nullptr);
-    ::PostMessageW(window, kFaultMessage, 0, 0);
+    ::CreateWindowW(crash_testing::kFaultTriggerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                    windowClass.hInstance, nullptr);
 }
 
 }  // namespace
@@ -92,7 +91,7 @@ int main(int argc, char** argv)
     } else if (!strcmp(mode, "through-library")) {
         g_sink = CallBack(&CrashingCallback, 7);
     } else if (!strcmp(mode, "fault-in-message-box")) {
-        QueueFaultForMessageBox();
+        MakeFaultTrigger();
         g_sink = WriteNull(0);
     } else if (!strcmp(mode, "uncaught-exception")) {
         throw std::runtime_error("nobody catches this");

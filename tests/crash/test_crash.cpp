@@ -329,7 +329,7 @@ TEST(Crash, AFaultInsideTheMessageBoxWritesASecondReportAndTheProcessEnds)
 {
     // The box is left open: its own loop runs into the second fault.
     ChildCrash crash;
-    RunChild(crash, "fault-in-message-box", BoxAction::Leave);
+    RunChild(crash, "fault-in-message-box", BoxAction::FaultInItsLoop);
     EXPECT_TRUE(crash.watch.exited);
     EXPECT_EQ(crash.watch.exitCode, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
     // The first box stays up until the process ends; the second fault adds

@@ -1,6 +1,7 @@
 // The fixture of the settings-dialog tests: a fresh folder as the current
-// directory (so ".\OrvynMain.ini" is the test's own), no Run value before or
-// after, an owner window, and the message-box watcher.
+// directory (so ".\OrvynMain.ini" is the test's own), the Task Scheduler
+// stand-in in this thread's apartment (the UI thread's, as in the program),
+// no Run value before or after, an owner window, and the message-box watcher.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,12 +10,12 @@
 #include <vector>
 
 #include "settings/SettingDlg.h"
+#include "tests/support/FakeTaskScheduler.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace settings_test {
 
-extern const wchar_t kRunKey[];
 constexpr wchar_t kAbsent[] = L"<absent>";
 
 class SettingDialogTest : public ::testing::Test {
@@ -30,6 +31,13 @@ protected:
     // Runs the dialog with the steps; it ends by a step or, after them, by WM_CLOSE.
     INT_PTR Run(CSettingDlg& dialog, std::vector<std::function<void()>> steps);
 
+    struct Apartment {
+        Apartment();
+        ~Apartment();
+        HRESULT hr;
+    };
+    Apartment m_apartment;  // outlives the stand-in's registration
+    CFakeTaskScheduler m_scheduler;
     testing_support::TempDir m_dir;
     testing_support::ScopedCurrentDirectory m_cwd{m_dir.Path()};
     COwnerWindow m_owner{RECT{600, 100, 756, 516}};

@@ -3,6 +3,7 @@
 // borderless face (colours, drag band, cursor, pictures).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <set>
@@ -552,6 +553,7 @@ TEST_F(SettingDialogTest, StartWithWindowsRoundTrip)
               IDOK);
     EXPECT_FALSE(shownFirst);
     EXPECT_TRUE(IsRunAtStartup());
+    EXPECT_TRUE(m_scheduler.HasTask(L"Tindervale"));
     EXPECT_TRUE(dialog.IsChanged());
 
     bool shownSecond = false;
@@ -563,29 +565,50 @@ TEST_F(SettingDialogTest, StartWithWindowsRoundTrip)
               IDOK);
     EXPECT_TRUE(shownSecond);
     EXPECT_FALSE(IsRunAtStartup());
+    EXPECT_FALSE(m_scheduler.HasTask(L"Tindervale"));
     EXPECT_FALSE(dialog.IsChanged());
+}
+
+TEST_F(SettingDialogTest, AnOlderVersionsRunValueShowsCheckedAndGoesEitherWay)
+{
+    const std::wstring oldPath = L"C:\\Program Files\\Tindervale\\OrvynMain.exe";
+    // Left checked and saved, the box changes nothing: the old value stays
+    // until the user turns the setting; unchecked, it goes and no task is made.
+    struct Case {
+        const char* name;
+        bool leaveChecked;
+        bool valueAfter;
+    };
+    for (const Case& c : {Case{"kept", true, true}, Case{"turned off", false, false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testing_support::WriteOldRunValue(oldPath));
+        m_scheduler.State().tasks.clear();
+        CSettingDlg dialog(&m_owner);
+        bool shown = false;
+        EXPECT_EQ(Run(dialog, {[&] {
+                                  shown = IsChecked(dialog, IDC_SET_RUN_AT_STARTUP);
+                                  SetCheck(dialog, IDC_SET_RUN_AT_STARTUP, c.leaveChecked);
+                              },
+                              [&] { Perform(dialog, Act::OK); }}),
+                  IDOK);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(testing_support::OldRunValueExists(), c.valueAfter);
+        EXPECT_FALSE(m_scheduler.HasTask(L"Tindervale"));
+    }
+    // Off, then on again: the task takes the old value's place.
+    ASSERT_TRUE(testing_support::WriteOldRunValue(oldPath));
+    CSettingDlg dialog(&m_owner);
+    EXPECT_EQ(Run(dialog, {[&] { SetCheck(dialog, IDC_SET_RUN_AT_STARTUP, false); }, [&] { Perform(dialog, Act::Apply); },
+                           [&] { SetCheck(dialog, IDC_SET_RUN_AT_STARTUP, true); }, [&] { Perform(dialog, Act::OK); }}),
+              IDOK);
+    EXPECT_FALSE(testing_support::OldRunValueExists());
+    EXPECT_TRUE(m_scheduler.HasTask(L"Tindervale"));
 }
 
 TEST_F(SettingDialogTest, AFailedStartWithWindowsIsIgnoredButCountsAsAChange)
 {
-    // Without the Run key the store cannot write the value. Take the key away
-    // only when nothing else lives in it, and put it back in any case.
-    HKEY run = nullptr;
-    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &run), ERROR_SUCCESS);
-    DWORD subkeys = 0, values = 0;
-    ::RegQueryInfoKeyW(run, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
-                       nullptr, nullptr);
-    ::RegCloseKey(run);
-    ASSERT_EQ(subkeys + values, 0u) << "the Run key holds other entries; this test would remove them";
-    ASSERT_EQ(::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kRunKey), ERROR_SUCCESS);
-    struct Restore {
-        ~Restore()
-        {
-            HKEY key = nullptr;
-            if (::RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key) == ERROR_SUCCESS)
-                ::RegCloseKey(key);
-        }
-    } restore;
+    // The scheduler refuses the task, as it would a caller without the rights.
+    m_scheduler.State().failures["RegisterTaskDefinition"] = E_ACCESSDENIED;
     ASSERT_FALSE(SetRunAtStartup(true));
 
     CSettingDlg dialog(&m_owner);
@@ -593,7 +616,11 @@ TEST_F(SettingDialogTest, AFailedStartWithWindowsIsIgnoredButCountsAsAChange)
               IDOK);
     EXPECT_TRUE(dialog.IsChanged());
     EXPECT_FALSE(IsRunAtStartup());
+    EXPECT_EQ(std::count(m_scheduler.State().calls.begin(), m_scheduler.State().calls.end(),
+                         L"RegisterTaskDefinition Tindervale"),
+              2);
     EXPECT_TRUE(m_boxes.Take().empty());
+    EXPECT_EQ(m_scheduler.State().liveObjects, 0);
 }
 
 TEST_F(SettingDialogTest, TheTabsShowOnePageAtATime)

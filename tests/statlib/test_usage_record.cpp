@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/DateText.h"
+#include "statlib/OrvynStatInterface.h"
 #include "statlib/UsageRecord.h"
 
 namespace {

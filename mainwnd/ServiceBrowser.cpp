@@ -1,24 +1,21 @@
-// The main window's browser side: navigation, the login state read from the
-// document's cookie, single sign-on requests, browser events, and closing
-// the service's own browser windows.
-#include "mainwnd/OrvynMainDlg.h"
+#include "mainwnd/ServiceBrowser.h"
 
+#include <exdisp.h>
+#include <mshtml.h>
+#include <mshtmdid.h>
 #include <oleauto.h>
 
 #include "Deployment.h"
 #include "core/ServiceLinks.h"
 #include "framework/ComPtr.h"
+#include "framework/OleHost.h"
+#include "res/resource.h"
 
 const wchar_t kLoginCookieName[] = L"kelvonetid";
 const wchar_t kServiceWindowTarget[] = L"OrvynOpen1";
 const wchar_t kFormContentTypeHeader[] = L"Content-Type: application/x-www-form-urlencoded\r\n";
 
 namespace {
-
-// IHTMLDocument2 and its cookie property. The property is read through the
-// interface's dispatch side, which every HTML document answers.
-const IID kIidHtmlDocument2 = {0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
-const DISPID kDispidDocumentCookie = 1030;
 
 const wchar_t kServiceAddress[] = L"http://" ORVYN_HOST_CLIENT;
 
@@ -59,13 +56,27 @@ CString BuildServicePageBody(const CString& address, const CString& cookie)
 
 bool IsServiceWindowTitle(const CString& title) { return title.Find(kServiceAddress) >= 0; }
 
-void COrvynMainDlg::NavigateMain(const CString& address)
+void CServiceBrowser::Bind(CDataExchange* dx) { DDX_Control(dx, IDC_WEB_BROWSER, m_browser); }
+
+void CServiceBrowser::Nudge()
+{
+    // A control may keep its bottom edge when its top moves, so the height
+    // is taken first and put back last.
+    const long height = m_browser.GetHeight();
+    m_browser.SetTop(m_browser.GetTop() - 1);
+    m_browser.SetWidth(m_browser.GetWidth() + 1);
+    m_browser.SetHeight(height);
+}
+
+void CServiceBrowser::Show(bool show) { m_browser.ShowWindow(show ? SW_SHOW : SW_HIDE); }
+
+void CServiceBrowser::Navigate(const CString& address)
 {
     CTextVariant url(address);
     m_browser.Navigate2(url.Get());
 }
 
-void COrvynMainDlg::OpenServicePage(const CString& address)
+void CServiceBrowser::OpenServicePage(const CString& address)
 {
     CString body = BuildServicePageBody(address, GetDocumentCookie());
 
@@ -90,41 +101,32 @@ void COrvynMainDlg::OpenServicePage(const CString& address)
     m_browser.Navigate2(url.Get(), noFlags.Get(), target.Get(), postData.Get(), headers.Get());
 }
 
-CString COrvynMainDlg::GetDocumentCookie()
+void CServiceBrowser::CloseServiceWindows() { ::EnumWindows(&CloseIfServiceWindow, 0); }
+
+CString CServiceBrowser::GetDocumentCookie()
 {
     CComPtr<IDispatch> document = m_browser.GetDocument();
     if (!document)
         return CString();
     CComPtr<IDispatch> html;
-    if (FAILED(document->QueryInterface(kIidHtmlDocument2, reinterpret_cast<void**>(&html))) || !html)
+    // The cookie is read through IHTMLDocument2's dispatch side, which every
+    // HTML document answers.
+    if (FAILED(document->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&html))) || !html)
         return CString();
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     CVariant cookie;
-    if (FAILED(html->Invoke(kDispidDocumentCookie, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+    if (FAILED(html->Invoke(DISPID_IHTMLDOCUMENT2_COOKIE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
                             cookie.Get(), nullptr, nullptr)) ||
         V_VT(cookie.Get()) != VT_BSTR)
         return CString();
     return CString(V_BSTR(cookie.Get()));
 }
 
-bool COrvynMainDlg::IsLoggedIn() { return GetDocumentCookie().Find(kLoginCookieName) >= 0; }
+bool CServiceBrowser::IsLoggedIn() { return GetDocumentCookie().Find(kLoginCookieName) >= 0; }
 
-void COrvynMainDlg::OnDocumentComplete(DISPPARAMS*)
+void CServiceBrowser::KeepOutOfHistory(DISPPARAMS* params)
 {
-    bool now = IsLoggedIn();
-    // Pictures are reloaded only when the state changes.
-    if (now != m_bLoggedIn) {
-        ApplySkin(!now);
-        ShowLoggedInControls(now);
-        Invalidate(TRUE);
-        RefreshTrayIcon();
-    }
-    m_bLoggedIn = now;
-}
-
-void COrvynMainDlg::OnBeforeNavigate2(DISPPARAMS* params)
-{
-    // No history for any navigation; Cancel is left alone.
+    // Cancel is left alone.
     VARIANT* flags = AfxEventArg(params, 2);
     if (!flags)
         return;
@@ -132,38 +134,5 @@ void COrvynMainDlg::OnBeforeNavigate2(DISPPARAMS* params)
         flags = V_VARIANTREF(flags);
     ::VariantClear(flags);
     V_VT(flags) = VT_I4;
-    V_I4(flags) = 2;
+    V_I4(flags) = navNoHistory;
 }
-
-void COrvynMainDlg::OnNewWindow2(DISPPARAMS*) {}
-
-void COrvynMainDlg::OnCommandStateChange(DISPPARAMS*) {}
-
-void COrvynMainDlg::Login()
-{
-    NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Signup) + ReadUserSetting(UserEnum_UserSetting::CurrentSkin));
-    ShowAndActivate();
-}
-
-void COrvynMainDlg::Logout()
-{
-    CloseServiceWindows();
-    ExpandQuickLinkPanel(false);
-    // The state itself follows the next completed document.
-    NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Logout) + ReadUserSetting(UserEnum_UserSetting::CurrentSkin));
-    ShowAndActivate();
-}
-
-void COrvynMainDlg::OnLogin() { Login(); }
-
-void COrvynMainDlg::OnLogout() { Logout(); }
-
-void COrvynMainDlg::OpenPhoneInfo()
-{
-    m_popupDlg.SetURL(DoGetAppInfo(UserEnum_AppInfo::PhoneInfo));
-    m_popupDlg.DoModal();
-}
-
-void COrvynMainDlg::OnPhoneInfo() { OpenPhoneInfo(); }
-
-void COrvynMainDlg::CloseServiceWindows() { ::EnumWindows(&CloseIfServiceWindow, 0); }
