@@ -25,7 +25,6 @@ using namespace testing_support;
 namespace {
 
 const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tindervale";
-const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kProgramKey[] = L"SOFTWARE\\Tindervale";
 const wchar_t kTaskName[] = L"Tindervale";
 const wchar_t kDeliverables[][16] = {L"OrvynMain.exe", L"OrvynStat.dll", L"OVKillPs.dll"};
@@ -529,7 +528,7 @@ protected:
     {
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
         ::DeleteFileW(Shortcut());
-        DeleteRegValue(HKEY_LOCAL_MACHINE, kRunKey, L"Tindervale");
+        DeleteOldRunValue();
         DeleteRegValue(HKEY_CURRENT_USER, kProgramKey, L"PGroup");
         CTaskFolder().Remove(kTaskName);
     }
@@ -764,7 +763,7 @@ TEST_F(Installer, UninstallAfterTheProgramRanLeavesNothingOfOurs)
     for (const wchar_t* name : left)
         ASSERT_TRUE(WriteTextFile(Target() + L"\\" + name, "left by the program"));
     // Start with Windows, as this version and an older one register it.
-    SetRegString(HKEY_LOCAL_MACHINE, kRunKey, L"Tindervale", Target() + L"\\OrvynMain.exe");
+    ASSERT_TRUE(WriteOldRunValue(std::wstring(Target() + L"\\OrvynMain.exe")));
     CTaskFolder tasks;
     ASSERT_TRUE(tasks.IsOpen());
     ASSERT_TRUE(tasks.Register(kTaskName, Target() + L"\\OrvynMain.exe"));
@@ -782,7 +781,7 @@ TEST_F(Installer, UninstallAfterTheProgramRanLeavesNothingOfOurs)
     EXPECT_FALSE(FileExists(Target())) << Names(Tree(Target()));
     EXPECT_FALSE(FileExists(Shortcut()));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
-    EXPECT_FALSE(RegString(HKEY_LOCAL_MACHINE, kRunKey, L"Tindervale", nullptr));
+    EXPECT_FALSE(OldRunValueExists());
     EXPECT_FALSE(CTaskFolder().Has(kTaskName));
     std::wstring group;
     EXPECT_TRUE(RegString(HKEY_CURRENT_USER, kProgramKey, L"PGroup", &group));
