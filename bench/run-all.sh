@@ -4,19 +4,25 @@
 # ratio: start-up, memory, idle (bench/system_bench.py), the usage report's
 # round trip (bench_addlog.exe) and switching skins (bench_skin.exe); the
 # skinned controls have their own, bench/run-controls.sh.
-#   bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--verbose] [--dist DIR]
-# Defaults: 10 runs, a 60 s idle window (about 15 minutes in all);
-# "--runs 10 --idle 5" is a quick look. --dist measures the deliverables of
-# another build (default: this build's dist/).
+#   bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--verbose] [--dist DIR] [--out FILE]
+# Defaults: 12 rounds (a multiple of 3: each program takes each place in the
+# order equally often), a 60 s idle window (about 20 minutes in all);
+# "--runs 3 --idle 5" is a quick look. --dist measures the deliverables of
+# another build (default: this build's dist/). Every figure also goes to a
+# Markdown file with the date, the command and the commit (default:
+# build/bench-results.md); the run the README quotes is kept in
+# bench/results/.
 set -euo pipefail
+command_line="bench/run-all.sh${*:+ $*}"
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 
-runs=10
+runs=12
 idle=60
 skip_idle=
 skip_addlog=
 verbose=
 dist=
+out=
 while [ $# -gt 0 ]; do
     case "$1" in
         --runs) runs=$2; shift 2 ;;
@@ -25,9 +31,14 @@ while [ $# -gt 0 ]; do
         --skip-addlog) skip_addlog=1; shift ;;
         --verbose) verbose=--verbose; shift ;;
         --dist) dist=$(cd "$2" && pwd); shift 2 ;;
-        *) echo "usage: bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--verbose] [--dist DIR]" >&2; exit 2 ;;
+        --out) out=$2; shift 2 ;;
+        *) echo "usage: bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--verbose] [--dist DIR] [--out FILE]" >&2; exit 2 ;;
     esac
 done
+if [ $((runs % 3)) -ne 0 ] || [ "$runs" -lt 3 ]; then
+    echo "bench/run-all.sh: --runs must be a positive multiple of 3 (each program takes each place equally often)" >&2
+    exit 2
+fi
 
 # No proxy but the one set below for the program alone.
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY no_proxy NO_PROXY
@@ -60,24 +71,55 @@ harness_display
 harness_prefix
 harness_wineserver
 
+# The record of this run: when, what, where, and on what load.
+out=${out:-$BUILD_DIR/bench-results.md}
+mkdir -p "$(dirname "$out")"
+commit=$(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)
+git -C "$ROOT" diff --quiet HEAD 2>/dev/null || commit="$commit with local changes"
+{
+    echo "# bench/run-all.sh, $(date -u '+%Y-%m-%d %H:%M UTC')"
+    echo
+    echo "- command: \`$command_line\`"
+    echo "- commit: $commit; $(wine --version 2>/dev/null || echo wine); $(nproc) cores"
+    echo "- load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo
+} >"$out"
+
 # A demo site of the bench's own, on free ports, so that another copy on the
 # default ports (scripts/run) neither collides nor gets the records. The
-# program, built for the default ports, reaches it through its HTTP proxy
-# (demo/README.md); the floor and the bare dialog make no requests.
+# program and the floor, built for the default ports, reach it through their
+# HTTP proxy (demo/README.md); the bare dialog makes no requests. Every
+# request goes to demo.err, where the bench sees the home page asked for.
 source "$ROOT/demo/start-free.sh"
-demo_start_free "$WORK/demo.err" --log "$WORK/stat.log" || exit 1
+demo_start_free "$WORK/demo.err" --log "$WORK/stat.log" --verbose || exit 1
 
 http_proxy=http://127.0.0.1:$DEMO_WEB_PORT python3 "$ROOT/bench/system_bench.py" --launcher "$BUILD_DIR/bench/bench_launch.exe" \
     --program "$WORK/install/OrvynMain.exe" --floor "$WORK/floor/BenchFloor.exe" \
-    --bare "$WORK/bare/BenchBare.exe" --work "$WORK/stop" --runs "$runs" --idle "$idle" $skip_idle $verbose
-echo "usage records the demo site received during the runs: $(grep -c . "$WORK/stat.log" || true)"
+    --bare "$WORK/bare/BenchBare.exe" --work "$WORK/stop" --runs "$runs" --idle "$idle" $skip_idle $verbose \
+    --demo-log "$WORK/demo.err" --out "$out"
+records="usage records the demo site received during the runs: $(grep -c . "$WORK/stat.log" || true)"
+echo "$records"
+echo "- ${records^}." >>"$out"
+
+# The other figures go to the record as printed.
+record_output() {
+    local title=$1; shift
+    local text
+    text=$("$@" | tr -d '\r')
+    echo
+    echo "$text"
+    printf '\n%s\n\n```\n%s\n```\n' "$title" "$text" >>"$out"
+}
 
 if [ -z "$skip_addlog" ]; then
-    echo
-    wine "$BUILD_DIR/bench/bench_addlog.exe" "$(winepath -w "$dist/OrvynStat.dll")" 15
+    record_output "The usage report's round trip:" wine "$BUILD_DIR/bench/bench_addlog.exe" "$(winepath -w "$dist/OrvynStat.dll")" 15
 fi
 
 # The skins it switches between lie beside it, as beside the program.
-echo
 cp "$BUILD_DIR/bench/bench_skin.exe" "$WORK/install/"
-wine "$WORK/install/bench_skin.exe" 15
+record_output "Switching skins:" wine "$WORK/install/bench_skin.exe" 15
+load="load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$load"
+printf '\n%s\n' "${load^}" >>"$out"
+echo
+echo "written to $out"

@@ -5,15 +5,26 @@ harness (display, prefix, one wineserver) first.
 
 Programs, each from a folder of its own:
   OrvynMain  the program as installed (SKIN/ and OrvynStat.dll beside it)
-  floor      the platform's WebBrowser control in a dialog, hosted by the
-             system's own ActiveX host window (bench/windows/floor)
-  bare       the same dialog without the control, for scale
+  floor      what the program's job needs at the least: the platform's
+             WebBrowser control in a dialog, hosted by the system's own
+             ActiveX host window and navigated to the program's home page on
+             the same demo site, a tray icon, and the common controls 6 in its
+             manifest (bench/windows/floor)
+  bare       the same dialog with none of that, for scale
 
 Start-up is timed on the Windows side (bench_launch.exe: process creation to
-the first visible window, QueryPerformanceCounter). Memory, CPU time and
-context switches are read from /proc of the program's Wine process. Every
-figure is the median of alternating runs: the order of the programs is
-reversed every round, so that each sees the same conditions.
+the first visible window, and to that window at full opacity,
+QueryPerformanceCounter). Memory, CPU time and context switches are read from
+/proc of the program's Wine process. Each run ends its program as a user
+would: OrvynMain through its 종료 command, the others with WM_CLOSE, and only
+after a bound by force. Every figure is the median of rotated runs: the order
+of the programs turns every round, then turns reversed, so that over every
+three rounds each program takes each place once, and over six each follows
+each other one equally often.
+
+With --demo-log (the demo site's --verbose output), the first start of the
+program and of the floor each wait until the demo site has received its home
+page request; a floor that never asks for its page stops the bench.
 """
 
 import argparse
@@ -32,6 +43,12 @@ PROFILE_LINE = re.compile(r"OrvynMain start-up: process ([\d.]+) ms .*, then ([\
                           r"skins ([\d.]+), tray icon ([\d.]+), report start ([\d.]+), rest ([\d.]+)")
 PROFILE_PARTS = ("process", "window", "browser", "skins", "tray icon", "report start", "rest")
 LINE_TIMEOUT = 90          # seconds for one line of the launcher
+# How each program is ended: the program's window only hides on WM_CLOSE.
+END_BY = {"OrvynMain": "exit-command", "floor": "close", "bare": "close"}
+# The demo site's log line of a request for the home page, as the program
+# and the floor ask for it (in proxy form: the whole address).
+HOME_REQUEST = re.compile(r'"GET \S*/\?Skin=\w+ HTTP/')
+HOME_REQUEST_TIMEOUT = 30  # seconds for the first start's home page request
 MEMORY_AFTER = 5.0         # seconds after the process was created
 # The idle window opens this long after the start, when the start-up's own
 # stragglers (the first page's connections, the "Start" report) are done.
@@ -50,13 +67,13 @@ def windows_path(path):
 class Launch:
     """One run of bench_launch.exe, holding one program."""
 
-    def __init__(self, launcher, program_win, stop_path=None):
+    def __init__(self, launcher, program_win, end_by, stop_path=None):
         self.stop_path = stop_path
         stop = windows_path(stop_path) if stop_path else "-"
         # Every program alike shows its debug strings: only the main window
         # tells one, its start-up profile.
         env = dict(os.environ, WINEDEBUG="-all,+debugstr")
-        self.proc = subprocess.Popen(["wine", launcher, stop, program_win], stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen(["wine", launcher, stop, end_by, program_win], stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                      errors="replace", env=env)
         self.lines = queue.Queue()
@@ -188,45 +205,92 @@ class IdleWatch:
 
 # ---------------------------------------------------------------- phases
 
+def round_orders(names, runs):
+    """The order of each round: the rotations of names, then those of names
+    reversed. Over every three rounds each program takes each place once; over
+    six, each also follows each other program equally often."""
+    turns = [names[i:] + names[:i] for i in range(len(names))]
+    backwards = names[::-1]
+    turns += [backwards[i:] + backwards[:i] for i in range(len(names))]
+    return [turns[run % len(turns)] for run in range(runs)]
+
+
+def home_requests(demo_log):
+    if not demo_log:
+        return 0
+    try:
+        with open(demo_log, errors="replace") as f:
+            return sum(1 for line in f if HOME_REQUEST.search(line))
+    except OSError:
+        return 0
+
+
+def warm_up(args, programs, results):
+    """The first start of each reads its files from disk, and proves that
+    the programs that should load the home page do."""
+    for name in programs:
+        stop = os.path.join(args.work, "stop-warm-up-%s" % name)
+        if os.path.exists(stop):
+            os.remove(stop)
+        before = home_requests(args.demo_log)
+        launch = Launch(args.launcher, programs[name], END_BY[name], stop)
+        shown = launch.expect("startup_ms") != "timeout"
+        asked = 0
+        if shown and args.demo_log and name != "bare":
+            deadline = time.monotonic() + HOME_REQUEST_TIMEOUT
+            while home_requests(args.demo_log) == before and time.monotonic() < deadline:
+                time.sleep(0.1)
+        else:
+            time.sleep(2)  # the same chance to ask for a page as the others
+        launch.finish()
+        asked = home_requests(args.demo_log) - before
+        results[name]["warm_up_home"] = asked
+        if args.demo_log:
+            print("  %s: the demo site received %d home page request(s) in its first run" % (name, asked),
+                  file=sys.stderr)
+            if name != "bare" and asked == 0:
+                raise SystemExit("%s never asked the demo site for its home page: it would measure less than "
+                                 "the job" % name)
+
+
 def startup_phase(args, programs, results):
-    names = list(programs)
-    for name in names:  # warm up: the first start of each reads its files from disk
-        Launch(args.launcher, programs[name]).finish()
-    for run in range(args.runs):
-        order = names if run % 2 == 0 else names[::-1]
+    for run, order in enumerate(round_orders(list(programs), args.runs)):
         for name in order:
-            launch = Launch(args.launcher, programs[name])
+            before = home_requests(args.demo_log)
+            launch = Launch(args.launcher, programs[name], END_BY[name])
             value = launch.expect("startup_ms")
+            opaque = launch.expect("opaque_ms") if value != "timeout" else "timeout"
             if name == "OrvynMain":
                 # Told when OnInitDialog ends, a little after the window shows.
                 if launch.profile_told.wait(10):
                     results[name]["profile"].append(launch.profile)
             how = launch.finish()
+            results[name]["ended"].append(how)
+            results[name]["home"].append(home_requests(args.demo_log) - before)
             if value == "timeout":
-                print("  %s: no window within the launcher's limit (run %d)" % (name, run + 1), file=sys.stderr)
+                print("  %s: no window within the launcher's limit" % name, file=sys.stderr)
                 continue
             results[name]["startup"].append(float(value))
-            if how not in ("closed", "exit-command", "exited"):
-                print("  %s: ended by force (%s)" % (name, how), file=sys.stderr)
-        print("  start-up run %d/%d done" % (run + 1, args.runs), file=sys.stderr)
+            if opaque != "timeout":
+                results[name]["opaque"].append(float(opaque))
+        print("  start-up round %d/%d done" % (run + 1, args.runs), file=sys.stderr)
 
 
 def resident_phase(args, programs, results):
     """Memory 5 s after start, then CPU and context switches over the idle
     window; the programs of one round run side by side, started one by one."""
-    names = list(programs)
-    for run in range(args.runs):
-        order = names if run % 2 == 0 else names[::-1]
+    for run, order in enumerate(round_orders(list(programs), args.runs)):
         running = {}
         try:
             for name in order:
                 stop = os.path.join(args.work, "stop-%s-%d" % (name, run))
                 if os.path.exists(stop):
                     os.remove(stop)
-                launch = Launch(args.launcher, programs[name], stop)
+                launch = Launch(args.launcher, programs[name], END_BY[name], stop)
                 running[name] = [launch, None]
                 if launch.expect("startup_ms") == "timeout":
                     continue
+                launch.expect("opaque_ms")
                 running[name][1] = find_unix_pid(programs[name])
             for name in order:
                 pid = running[name][1]
@@ -257,8 +321,9 @@ def resident_phase(args, programs, results):
         except OSError as e:  # a program that ended by itself
             print("  run %d: %s" % (run + 1, e), file=sys.stderr)
         finally:
-            for name, (launch, _) in running.items():
-                launch.finish()
+            for name in order:
+                if name in running:
+                    results[name]["ended"].append(running[name][0].finish())
         print("  memory and idle run %d/%d done" % (run + 1, args.runs), file=sys.stderr)
 
 
@@ -275,49 +340,92 @@ def ratio(a, b):
 
 
 def report(args, results):
+    """The tables in Markdown, as the README quotes them."""
+    names = ("OrvynMain", "floor", "bare")
     rows = [
-        ("start-up to a visible window (ms)", "startup", "%.1f"),
-        ("resident memory 5 s after start (MB)", "memory", "%.1f"),
-        ("CPU time of the first 5 s (ms)", "start_cpu", "%.0f"),
+        ("start-up to a visible window", "startup", "%.1f ms"),
+        ("start-up to that window at full opacity", "opaque", "%.1f ms"),
+        ("resident memory 5 s after start", "memory", "%.1f MB"),
+        ("CPU time of the first 5 s", "start_cpu", "%.0f ms"),
         ("voluntary context switches of the first 5 s", "start_switches", "%.0f"),
-        ("idle CPU time over %g s (ms)" % args.idle, "idle_cpu", "%.0f"),
-        ("idle voluntary context switches over %g s" % args.idle, "idle_switches", "%.0f"),
+        ("CPU time idle over %g s, from %g s after the start" % (args.idle, IDLE_AFTER), "idle_cpu", "%.0f ms"),
+        ("voluntary context switches idle over %g s" % args.idle, "idle_switches", "%.0f"),
     ]
-    print()
-    print("The program against the floor under Wine: medians of %d alternating runs" % args.runs)
-    print("%-44s %10s %10s %10s %16s %11s" % ("", "OrvynMain", "floor", "bare", "OrvynMain/floor",
-                                             "bare/floor"))
+    out = []
+    out.append("Medians of %d rotated rounds (each program in each place equally often)." % args.runs)
+    out.append("")
+    out.append("| | OrvynMain | floor | bare | OrvynMain / floor | bare / floor |")
+    out.append("|---|---|---|---|---|---|")
     for title, key, fmt in rows:
-        m = {name: median(results[name][key]) for name in results}
-        cells = [(fmt % m[n]) if m[n] is not None else "-" for n in ("OrvynMain", "floor", "bare")]
-        print("%-44s %10s %10s %10s %16s %11s" % (title, cells[0], cells[1], cells[2],
-                                                 ratio(m["OrvynMain"], m["floor"]),
-                                                 ratio(m["bare"], m["floor"])))
+        m = {name: median(results[name][key]) for name in names}
+        if all(v is None for v in m.values()):
+            continue
+        cells = [(fmt % m[n]) if m[n] is not None else "-" for n in names]
+        out.append("| %s | %s | %s | %s | %s | %s |" % (title, cells[0], cells[1], cells[2],
+                                                         ratio(m["OrvynMain"], m["floor"]),
+                                                         ratio(m["bare"], m["floor"])))
         if key == "memory" and m["OrvynMain"] is not None and m["floor"] is not None:
-            print("%-44s %+10.1f" % ("  OrvynMain above the floor (MB)", m["OrvynMain"] - m["floor"]))
-        if key == "idle_switches" and m["OrvynMain"] is not None:
-            print("%-44s %10.2f %10s %10s" % ("  per second", m["OrvynMain"] / args.idle,
-                                              "%.2f" % (m["floor"] / args.idle) if m["floor"] is not None else "-",
-                                              "%.2f" % (m["bare"] / args.idle) if m["bare"] is not None else "-"))
+            out.append("| — OrvynMain above the floor | %+.1f MB | | | | |" % (m["OrvynMain"] - m["floor"]))
+        if key == "idle_switches" and None not in m.values():
+            out.append("| — per second | %.2f | %.2f | %.2f | | |" % tuple(m[n] / args.idle for n in names))
+    out.append("")
+    out.append("Start-up is timed by the launcher from the process's creation. \"A visible window\" is the first "
+               "moment a window of the program is visible; the program's is then still nearly transparent, and "
+               "its \"Start\" report not yet handed over. \"At full opacity\" is when that window's alpha is up, "
+               "at the end of `OnInitDialog`, after the hand-over. The floor and the bare dialog show once their "
+               "dialog is ready, so both rows are the same for them.")
     profiles = results["OrvynMain"]["profile"]
     if profiles:
         parts = [median([p[i] for p in profiles]) for i in range(len(PROFILE_PARTS))]
-        print()
-        print("OrvynMain's start-up in its parts, as the main window measures them (medians of %d runs, ms):"
-              % len(profiles))
-        print("  %-60s %8.1f" % ("the process before the window object (libraries, runtime)", parts[0]))
-        print("  %-60s %8.1f" % ("the window object to the end of OnInitDialog", parts[1]))
-        for title, value in zip(PROFILE_PARTS[2:], parts[2:]):
-            print("    %-58s %8.1f" % (title, value))
-        print("  (the window shows in the network check, part of the rest; the \"Start\" report after it)")
-    counts = {name: {k: len(v) for k, v in results[name].items() if k != "profile"} for name in results}
-    print("runs that gave a figure: %s" % ", ".join(
+        out.append("")
+        out.append("OrvynMain's start-up in its parts, as the main window measures them and tells a debugger "
+                   "(medians of %d runs). The window shows in the network check, part of the rest; the "
+                   "\"Start\" report is handed over after it, and the window is raised from nearly transparent "
+                   "to its opacity last:" % len(profiles))
+        out.append("")
+        out.append("| part | ms |")
+        out.append("|---|---|")
+        titles = ("the process before the window object: loader, imported libraries, runtime",
+                  "the window object to the end of `OnInitDialog`",
+                  "— browser: the dialog's controls with the browser control, its move and first navigation",
+                  "— skins: the pictures of the window's controls",
+                  "— tray icon",
+                  "— the \"Start\" report's hand-over to its thread, after the window shows",
+                  "— the rest: subclassing, icons, placement, region, the window's show in the network check, "
+                  "the logged-out look, the opacity")
+        for title, value in zip(titles, parts):
+            out.append("| %s | %.1f |" % (title, value))
+    out.append("")
+    def tally(name, key, word):
+        counts = {}
+        for value in results[name][key]:
+            counts[value] = counts.get(value, 0) + 1
+        return " and ".join("%d %s" % (v, word(k)) for k, v in sorted(counts.items())) or "none"
+    out.append("- How the runs ended: " + "; ".join(
+        "%s %s" % (n, tally(n, "ended", lambda how: "by " + {"exit-command": "its 종료 command", "closed": "WM_CLOSE",
+                                                             "terminated": "force after the bound",
+                                                             "exited": "itself"}.get(how, how)))
+        for n in names) + ".")
+    out.append("- Home page requests the demo site received in each start-up run: " + "; ".join(
+        "%s %s" % (n, tally(n, "home", lambda count: "run(s) with %d" % count)) for n in names) + ".")
+    if any("warm_up_home" in results[n] for n in names):
+        out.append("- In the first run of each, held until its home page request arrived: "
+                   + ", ".join("%s %d" % (n, results[n].get("warm_up_home", 0)) for n in names) + ".")
+    counts = {name: {k: len(v) for k, v in results[name].items() if isinstance(v, list)} for name in names}
+    out.append("- Runs that gave a figure (start-up/memory/idle): %s." % ", ".join(
         "%s %s" % (name, "/".join(str(c[k]) for k in ("startup", "memory", "idle_cpu"))) for name, c in counts.items()))
     if args.verbose:
-        for name in results:
+        out.append("")
+        for name in names:
             for key, values in results[name].items():
-                if key != "profile":
-                    print("  %s %s: %s" % (name, key, " ".join("%.1f" % v for v in values)))
+                if key not in ("profile", "ended", "home") and isinstance(values, list):
+                    out.append("    %s %s: %s" % (name, key, " ".join("%.1f" % v for v in values)))
+    text = "\n".join(out) + "\n"
+    print()
+    print(text, end="")
+    if args.out:
+        with open(args.out, "a", encoding="utf-8") as f:
+            f.write(text)
 
 
 def main():
@@ -327,23 +435,29 @@ def main():
     ap.add_argument("--floor", required=True, help="the floor program")
     ap.add_argument("--bare", required=True, help="the bare dialog")
     ap.add_argument("--work", required=True, help="a folder for the stop files")
-    ap.add_argument("--runs", type=int, default=10, help="alternating runs per figure (10)")
+    ap.add_argument("--runs", type=int, default=12, help="rotated rounds per figure, a multiple of 3 (12)")
     ap.add_argument("--idle", type=float, default=60.0, help="seconds of the idle window (60)")
     ap.add_argument("--skip-idle", action="store_true", help="start-up only")
     ap.add_argument("--verbose", action="store_true", help="also every single figure")
+    ap.add_argument("--demo-log", help="the demo site's --verbose log, to see the home page requests")
+    ap.add_argument("--out", help="a file to append the tables to (Markdown)")
     args = ap.parse_args()
     if args.runs < 1 or args.idle <= 0:
         ap.error("--runs and --idle must be positive")
+    if args.runs % 3:
+        ap.error("--runs must be a multiple of 3, so that each program takes each place equally often")
 
     programs = {"OrvynMain": windows_path(args.program), "floor": windows_path(args.floor),
                 "bare": windows_path(args.bare)}
-    results = {name: {"startup": [], "memory": [], "start_cpu": [], "start_switches": [], "idle_cpu": [],
-                      "idle_switches": [], "profile": []}
+    results = {name: {"startup": [], "opaque": [], "memory": [], "start_cpu": [], "start_switches": [],
+                      "idle_cpu": [], "idle_switches": [], "profile": [], "ended": [], "home": []}
                for name in programs}
-    print("start-up: %d alternating runs" % args.runs, file=sys.stderr)
+    print("warm-up: one run of each", file=sys.stderr)
+    warm_up(args, programs, results)
+    print("start-up: %d rotated rounds" % args.runs, file=sys.stderr)
     startup_phase(args, programs, results)
     if not args.skip_idle:
-        print("memory and idle: %d runs of about %g s" % (args.runs, IDLE_AFTER + args.idle + 5), file=sys.stderr)
+        print("memory and idle: %d rounds of about %g s" % (args.runs, IDLE_AFTER + args.idle + 5), file=sys.stderr)
         resident_phase(args, programs, results)
     report(args, results)
     return 0

@@ -35,6 +35,12 @@ public:
     void SetSkin(const CString& normal, const CString& down, const CString& over, const CString& disabled,
                  const CString& focus, const CString& mask, short drawMode = DrawNormal, short border = 0,
                  short focusMargin = 0);
+    // The skinned windows' usual case: one picture for every state but the
+    // mouse-over, no mask.
+    void SetSkin(const CString& picture, const CString& overPicture)
+    {
+        SetSkin(picture, picture, overPicture, picture, picture, CString());
+    }
     // The tooltip window itself is made when the mouse first moves over the
     // button; until then the text is only kept.
     void SetToolTipText(const CString& text);

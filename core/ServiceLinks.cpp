@@ -3,6 +3,8 @@
 #include "Deployment.h"
 #include "core/UserEnum.h"
 
+const wchar_t kQuickLinkLimitText[] = L"최대 6개까지 선택 가능합니다.";
+
 namespace {
 
 struct QuickLink {

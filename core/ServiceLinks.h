@@ -30,7 +30,11 @@ enum class UserEnum_AppInfo {
 // CUserEnumException.
 CString DoGetAppInfo(UserEnum_AppInfo entry);
 
+// Shown when a user picks more links than the bar holds.
+extern const wchar_t kQuickLinkLimitText[];
+
 // The link key of a Korean display name ("음악" gives "Ico_Music"), or empty.
 CString GetLinkKeyByName(const CString& displayName);
+
 // For a known key sets both outputs; for an unknown key leaves them alone.
 void GetLinkByKey(const CString& key, CString& displayName, CString& address);

@@ -103,10 +103,23 @@ CString ReadUserSetting(UserEnum_UserSetting kind)
 {
     CString value = ReadSetting(SettingKey(kind));
     if (kind == UserEnum_UserSetting::CurrentSkin && value.IsEmpty())
-        return L"TypeA";
-    if (kind == UserEnum_UserSetting::Opacity && value.IsEmpty())
-        return L"255";
+        return kDefaultSkin;
+    if (kind == UserEnum_UserSetting::Opacity && value.IsEmpty()) {
+        CString opaque;
+        opaque.Format(L"%d", kOpaque);
+        return opaque;
+    }
     return value;
+}
+
+CUserSettings CUserSettings::Read()
+{
+    CUserSettings settings;
+    settings.skin = ReadUserSetting(UserEnum_UserSetting::CurrentSkin);
+    settings.topMost = ParseDecimal(ReadUserSetting(UserEnum_UserSetting::TopMost));
+    settings.opacity = ParseDecimal(ReadUserSetting(UserEnum_UserSetting::Opacity));
+    ReadQuickLinks(settings.shownLinks, settings.hiddenLinks);
+    return settings;
 }
 
 void WriteUserSetting(UserEnum_UserSetting kind, const CString& value)

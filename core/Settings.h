@@ -34,12 +34,37 @@ private:
     int m_nLastResult = 0;
 };
 
+// Defaults and limits of the stored values, here and nowhere else.
+constexpr wchar_t kDefaultSkin[] = L"TypeA";   // no "CurrentSkin" stored, and the logged-out look
+constexpr int kOpaque = 255;                    // no "Opacity" stored
+constexpr int kLeastOpacity = 30;               // the opacity sliders' lower limit
+constexpr int kLeastStartOpacity = 10;          // a stored value below it is taken as opaque
+constexpr int kMostShownQuickLinks = 6;         // the quick-link bar's buttons
+
 extern const wchar_t kSettingsFile[];      // ".\OrvynMain.ini"
 extern const wchar_t kSettingsSection[];   // "UserSetting"
 extern const wchar_t kProgramCaption[];    // the window title, tray tip and box caption
 
 CString ReadUserSetting(UserEnum_UserSetting kind);
 void WriteUserSetting(UserEnum_UserSetting kind, const CString& value);
+
+// What one operation of a window takes from the settings file, read once
+// and passed down. Nothing is kept between operations: a value another
+// window writes is seen by the next operation's read.
+struct CUserSettings {
+    CString skin;                  // "CurrentSkin"
+    int topMost = 0;               // "TopMost", as stored: 1 is on
+    int opacity = kOpaque;         // "Opacity", as stored (the slider's position)
+    CStringArray shownLinks;       // link keys in display order
+    CStringArray hiddenLinks;
+
+    // The opacity a window takes: a value too low to see the window by is
+    // taken as opaque.
+    int WindowOpacity() const noexcept { return opacity < kLeastStartOpacity ? kOpaque : opacity; }
+    bool IsTopMost() const noexcept { return topMost == 1; }
+
+    static CUserSettings Read();
+};
 
 POINT ReadStartUpPosition();
 void WriteStartUpPosition(int x, int y);

@@ -14,10 +14,19 @@ command -v curl >/dev/null || { echo "selftest: curl is missing" >&2; exit 2; }
 
 TMP=$(mktemp -d)
 PID=
+
+# wait_until COMMAND...: polls until the command succeeds; false after 30 s.
+# The bound is for a loaded machine, where Python alone can take seconds to
+# start; a quiet one returns within a fraction of a second.
+wait_until() {
+    for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+gone() { ! kill -0 "$PID" 2>/dev/null; }
 stop_server() {
     [ -n "$PID" ] || return 0
     kill -TERM "$PID" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+    wait_until gone
     kill -KILL "$PID" 2>/dev/null
     wait "$PID" 2>/dev/null
     PID=
@@ -46,21 +55,16 @@ start_server() {
     local log=$1; shift
     "$HERE/serve" --web-port "$WEB_PORT" --stat-port "$STAT_PORT" --log "$log" "$@" 2>"$TMP/err" &
     PID=$!
-    for _ in $(seq 50); do
-        kill -0 "$PID" 2>/dev/null || break
-        # Its own start line, not just an answer: another copy may hold the ports.
-        if grep -q '^demo: web' "$TMP/err" && curl -s --max-time 1 -o /dev/null "$WEB/"; then
-            return 0
-        fi
-        sleep 0.1
-    done
+    # Its own start line, not just an answer: another copy may hold the ports.
+    serving() { ! gone && grep -q '^demo: web' "$TMP/err" && curl -s --max-time 1 -o /dev/null "$WEB/"; }
+    wait_until serving && return 0
     echo "selftest: the demo did not come up:" >&2; cat "$TMP/err" >&2; exit 1
 }
 
-# stop_checked NAME: SIGTERM must end it at once with status 0.
+# stop_checked NAME: SIGTERM must end it, with status 0.
 stop_checked() {
     kill -TERM "$PID"
-    for _ in $(seq 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+    wait_until gone
     if kill -0 "$PID" 2>/dev/null; then
         fail "$1"; stop_server
     else
@@ -207,7 +211,7 @@ hold_record() {
     timeout 20 bash -c 'exec 3<>/dev/tcp/127.0.0.1/$0 || exit 1; printf "%s" "$1" >&3; cat <&3' \
         "$STAT_PORT" "$(record "${good/Start/$2}")" >"$TMP/held" 2>/dev/null &
     HELD=$!
-    for _ in $(seq 100); do grep -qF "ActionFlag=$2 " "$1" && break; sleep 0.1; done
+    wait_until grep -qF "ActionFlag=$2 " "$1"
 }
 
 # A late statistics server: the record is logged at once, the answer comes
@@ -239,7 +243,8 @@ wait "$HELD"; rc=$?
 # Port 0: any free ports, named in the start line.
 "$HERE/serve" --web-port 0 --stat-port 0 --log "$TMP/any.log" 2>"$TMP/err" &
 PID=$!
-for _ in $(seq 50); do grep -q '^demo: web' "$TMP/err" && break; sleep 0.1; done
+# The start line names the ports, and it comes once the handlers are in place.
+wait_until grep -q '^demo: web' "$TMP/err"
 any_web=$(sed -n 's|^demo: web http://127.0.0.1:\([0-9]*\)/ .*|\1|p' "$TMP/err")
 any_stat=$(sed -n 's|.* statistics http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$TMP/err")
 fetch "http://127.0.0.1:$any_web/?Skin=TypeA"

@@ -348,6 +348,10 @@ private:
 
 LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Moves a child by (dx, dy) in its parent's client coordinates, keeping its
+// size, without repainting.
+void AfxMoveChildBy(HWND child, int dx, int dy);
+
 // Registers (once per module) a window class whose procedure is AfxWndProc.
 const wchar_t* AfxRegisterWndClass(UINT style, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
                                    HICON icon = nullptr);

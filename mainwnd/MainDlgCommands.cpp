@@ -1,6 +1,6 @@
 // The main window's commands, keys, timers and system commands: opacity,
 // always-on-top, the settings re-apply, the quick-link panel, the network
-// poll and the orderly exit.
+// poll and the orderly exit. Each reads the stored settings it needs once.
 #include "mainwnd/OrvynMainDlg.h"
 
 #include "core/PlatformUtil.h"
@@ -8,26 +8,6 @@
 #include "core/ServiceLinks.h"
 #include "framework/WinApp.h"
 #include "res/resource.h"
-
-namespace {
-
-const int kMaxShownQuickLinks = 6;
-const wchar_t kQuickLinkLimitText[] = L"최대 6개까지 선택 가능합니다.";
-
-bool IsTopMostStored() { return ParseDecimal(ReadUserSetting(UserEnum_UserSetting::TopMost)) == 1; }
-
-// The stored opacity as the start applies it: empty is opaque, and so is
-// anything below 10, which would leave the window all but invisible.
-int StoredOpacity()
-{
-    CString opacity = ReadUserSetting(UserEnum_UserSetting::Opacity);
-    if (opacity.IsEmpty())
-        opacity = L"255";
-    const int alpha = ParseDecimal(opacity);
-    return alpha < 10 ? 255 : alpha;
-}
-
-}  // namespace
 
 // ---- Window state --------------------------------------------------------
 
@@ -37,19 +17,19 @@ void COrvynMainDlg::ApplyOpacity(int alpha)
     SetWindowAlpha(m_hWnd, static_cast<BYTE>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha));
 }
 
-void COrvynMainDlg::ApplyTopMost()
+void COrvynMainDlg::ApplyTopMost(bool topMost)
 {
     const RECT rect = GetWindowRect();
     // Only the band changes. Activating the window here would take the focus
     // from the settings dialog whose Apply asked for it.
-    SetWindowPos(IsTopMostStored() ? HWND_TOPMOST : HWND_NOTOPMOST, rect.left, rect.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(topMost ? HWND_TOPMOST : HWND_NOTOPMOST, rect.left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void COrvynMainDlg::ToggleTopMost()
 {
-    WriteUserSetting(UserEnum_UserSetting::TopMost, IsTopMostStored() ? L"0" : L"1");
-    ApplyTopMost();
+    const bool topMost = !CUserSettings::Read().IsTopMost();
+    WriteUserSetting(UserEnum_UserSetting::TopMost, topMost ? L"1" : L"0");
+    ApplyTopMost(topMost);
 }
 
 void COrvynMainDlg::ShowAndActivate()
@@ -63,7 +43,7 @@ void COrvynMainDlg::ShowAndActivate()
 LRESULT COrvynMainDlg::OnSliderMoving(WPARAM controlId, LPARAM)
 {
     if (controlId == IDC_SLIDER_OPACITY)
-        ApplyOpacity(m_sliderOpacity.GetPosition());
+        ApplyOpacity(m_face.m_sliderOpacity.GetPosition());
     return 0;
 }
 
@@ -71,7 +51,7 @@ LRESULT COrvynMainDlg::OnSliderMoved(WPARAM controlId, LPARAM)
 {
     if (controlId == IDC_SLIDER_OPACITY) {
         CString value;
-        value.Format(L"%d", m_sliderOpacity.GetPosition());
+        value.Format(L"%d", m_face.m_sliderOpacity.GetPosition());
         WriteUserSetting(UserEnum_UserSetting::Opacity, value);
     }
     return 0;
@@ -95,13 +75,15 @@ void COrvynMainDlg::OpenSettingsDialog()
 
 LRESULT COrvynMainDlg::OnSettingsChanged(WPARAM, LPARAM)
 {
-    ApplyTopMost();
-    ApplyOpacity(StoredOpacity());
-    ShowLoggedInControls(m_bLoggedIn);
-    ApplySkin(false);
+    const CUserSettings settings = CUserSettings::Read();
+    ApplyTopMost(settings.IsTopMost());
+    ApplyOpacity(settings.WindowOpacity());
+    ShowLoggedInControls(IsLoggedInState(), settings);
+    ApplySkin(false, settings);
+    UpdateBackground(IsLoggedInState(), settings);
     Invalidate(TRUE);
     // The hosted pages reload with the new skin.
-    NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Signup) + ReadUserSetting(UserEnum_UserSetting::CurrentSkin));
+    NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Signup) + settings.skin);
     return 0;
 }
 
@@ -109,35 +91,20 @@ LRESULT COrvynMainDlg::OnSettingsChanged(WPARAM, LPARAM)
 
 void COrvynMainDlg::ToggleQuickLinkPanel()
 {
-    CStringArray shown, hidden;
-    ReadQuickLinks(shown, hidden);
-    for (CxSkinButton& icon : m_btnPanelIcon)
-        UpdatePanelIconCheck(icon, shown);
-    ExpandQuickLinkPanel(!m_bPanelExpanded);
-}
-
-void COrvynMainDlg::EnforceQuickLinkLimit(CxSkinButton& icon)
-{
-    // The clicked icon has toggled already; nothing is stored here.
-    int checked = 0;
-    for (const CxSkinButton& each : m_btnPanelIcon)
-        if (each.IsChecked())
-            ++checked;
-    if (checked > kMaxShownQuickLinks) {
-        icon.SendMessage(BM_SETCHECK, BST_UNCHECKED);
-        ShowInfoMessage(kQuickLinkLimitText);
-    }
+    // The marks come from the stored list each time the panel opens.
+    m_quickLinks.CheckPanelIcons(CUserSettings::Read().shownLinks);
+    ExpandQuickLinkPanel(!m_quickLinks.IsExpanded());
 }
 
 void COrvynMainDlg::ApplyQuickLinkChoice()
 {
     // The bar follows the panel's id order, not the order of clicking.
     CStringArray shown, hidden;
-    for (const CxSkinButton& icon : m_btnPanelIcon)
-        (icon.IsChecked() ? shown : hidden).push_back(icon.Tag);
+    m_quickLinks.TakeChoice(shown, hidden);
     WriteQuickLinks(shown, hidden);
-    ShowLoggedInControls(m_bLoggedIn);
-    LoadQuickLinkButtons();
+    const CUserSettings settings = CUserSettings::Read();
+    ShowLoggedInControls(IsLoggedInState(), settings);
+    m_quickLinks.LoadQuickLinkButtons(settings.skin, settings.shownLinks);
     ExpandQuickLinkPanel(false);
 }
 
@@ -158,9 +125,8 @@ void COrvynMainDlg::CheckNetwork()
 
 void COrvynMainDlg::OnNetworkUp()
 {
-    m_imgOffline.ShowWindow(SW_HIDE);
-    m_browser.ShowWindow(SW_SHOW);
-    m_btnMenu.ShowWindow(SW_SHOW);
+    m_service.Show(true);
+    m_face.ShowOffline(false);
     // The window comes to the front whenever the network returns, also from the tray.
     ShowWindow(SW_HIDE);
     ShowAndActivate();
@@ -168,10 +134,7 @@ void COrvynMainDlg::OnNetworkUp()
 
 void COrvynMainDlg::OnNetworkDown()
 {
-    // The offline picture covers the browser.
-    m_imgOffline.ShowWindow(SW_SHOW);
-    m_imgOffline.SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    m_btnMenu.ShowWindow(SW_HIDE);
+    m_face.ShowOffline(true);
     CloseServiceWindows();
 }
 
@@ -196,22 +159,26 @@ void COrvynMainDlg::ExitProgram()
 
 void COrvynMainDlg::OnBtnClose() { ShowWindow(SW_HIDE); }
 void COrvynMainDlg::OnBtnMinimize() { ShowWindow(SW_MINIMIZE); }
-void COrvynMainDlg::OnBtnMenu() { ShowMainMenu(); }
+void COrvynMainDlg::OnBtnMenu() { m_tray.ShowMainMenu(); }
 void COrvynMainDlg::OnBtnQuick() { ToggleQuickLinkPanel(); }
 
 void COrvynMainDlg::OnQuickLink(UINT id)
 {
-    if (CxSkinButton* button = QuickLinkButton(id))
+    if (CxSkinButton* button = m_quickLinks.QuickLinkButton(id))
         OpenServicePage(button->Tag);
 }
 
 void COrvynMainDlg::OnPanelIcon(UINT id)
 {
-    if (CxSkinButton* icon = PanelIcon(id))
-        EnforceQuickLinkLimit(*icon);
+    // The clicked icon has toggled already; nothing is stored here.
+    if (CxSkinButton* icon = m_quickLinks.PanelIcon(id))
+        m_quickLinks.EnforceLimit(*icon);
 }
 
 void COrvynMainDlg::OnQuickDone() { ApplyQuickLinkChoice(); }
+void COrvynMainDlg::OnLogin() { Login(); }
+void COrvynMainDlg::OnLogout() { Logout(); }
+void COrvynMainDlg::OnPhoneInfo() { OpenPhoneInfo(); }
 void COrvynMainDlg::OnQuickClose() { ExpandQuickLinkPanel(false); }
 void COrvynMainDlg::OnHideWindow() { ShowWindow(SW_HIDE); }
 void COrvynMainDlg::OnToggleTopMost() { ToggleTopMost(); }
@@ -267,8 +234,8 @@ void COrvynMainDlg::OnTimer(UINT_PTR id)
 {
     if (id == kNetworkTimer)
         CheckNetwork();
-    else if (id == kTrayClickTimer)
-        OnTrayClickTimer();
+    else if (id == CTrayIcon::kClickTimer)
+        OnTrayRequest(m_tray.OnClickTimer());
     Default();
 }
 
@@ -302,11 +269,11 @@ void COrvynMainDlg::OnDestroy()
     const POINT corner = RestoredCorner(m_hWnd);
     WriteStartUpPosition(corner.x, corner.y);
     Default();
-    if (m_bTrayIconAdded)
-        RemoveTrayIcon();
+    if (m_tray.IsAdded())
+        m_tray.Remove();
     KillTimer(kNetworkTimer);
-    KillTimer(kTrayClickTimer);
+    KillTimer(CTrayIcon::kClickTimer);
     // Off the screen now: an "Exit", or a "Start" still under way, may take
     // the rest of the library's bound.
-    m_usageReporter.WaitForReports(kUsageReportWaitMs);
+    m_usage.WaitForReports(kUsageReportWaitMs);
 }

@@ -1,29 +1,31 @@
-// The main window's dispatch tables and data exchange. The handlers live in
-// the file of their concern (see OrvynMainDlg.h).
+// The main window's maps, its start sequence, and what ties its parts
+// together: the look, the browser's events, the tray.
 #include "mainwnd/OrvynMainDlg.h"
 
 #include <exdispid.h>
 
+#include "core/PlatformUtil.h"
 #include "core/ProgramMessages.h"
+#include "core/ServiceLinks.h"
+#include "core/SkinPaths.h"
+#include "framework/WinApp.h"
 #include "res/resource.h"
+
+const wchar_t kBrokenPictureMessage[] =
+    L"\r\n이미지 파일이 손상되었습니다.\r\n설치 프로그램을 다시 설치하시기 바랍니다.";
 
 BEGIN_MESSAGE_MAP(COrvynMainDlg, CBorderlessDialog)
     ON_WM_PAINT()
     ON_WM_QUERYDRAGICON()
-    ON_MESSAGE(WM_MAIN_EXIT_REQUEST, OnMainExitRequest)
-    ON_COMMAND(ID_TRAY_LOGIN, OnLogin)
-    ON_COMMAND(ID_TRAY_LOGOUT, OnLogout)
-    ON_COMMAND(ID_MENU_LOGOUT, OnLogout)
-    ON_COMMAND(ID_MENU_PHONEINFO, OnPhoneInfo)
-    // ---- Tray, menus, commands, keys and timers (MainDlgTray.cpp, MainDlgCommands.cpp) ----
     ON_WM_DESTROY()
     ON_WM_SYSCOMMAND()
     ON_WM_TIMER()
+    ON_MESSAGE(WM_MAIN_EXIT_REQUEST, OnMainExitRequest)
     ON_MESSAGE(WM_TRAYNOTIFY, OnTrayNotify)
     ON_MESSAGE(WM_SETTINGS_CHANGED, OnSettingsChanged)
     ON_MESSAGE(WM_SLIDER_MOVING, OnSliderMoving)
     ON_MESSAGE(WM_SLIDER_MOVED, OnSliderMoved)
-    ON_REGISTERED_MESSAGE(COrvynMainDlg::s_nTaskbarCreatedMessage, OnTaskbarCreated)
+    ON_REGISTERED_MESSAGE(CTrayIcon::s_nTaskbarCreatedMessage, OnTaskbarCreated)
     ON_COMMAND(IDC_BTN_CLOSE, OnBtnClose)
     ON_COMMAND(IDC_BTN_MINIMIZE, OnBtnMinimize)
     ON_COMMAND(IDC_BTN_MENU, OnBtnMenu)
@@ -32,6 +34,10 @@ BEGIN_MESSAGE_MAP(COrvynMainDlg, CBorderlessDialog)
     ON_COMMAND_RANGE(IDC_PANEL_ICON_FIRST, IDC_PANEL_ICON_LAST, OnPanelIcon)
     ON_COMMAND(IDC_BTN_QUICK_DONE, OnQuickDone)
     ON_COMMAND(IDC_BTN_QUICK_CLOSE, OnQuickClose)
+    ON_COMMAND(ID_TRAY_LOGIN, OnLogin)
+    ON_COMMAND(ID_TRAY_LOGOUT, OnLogout)
+    ON_COMMAND(ID_MENU_LOGOUT, OnLogout)
+    ON_COMMAND(ID_MENU_PHONEINFO, OnPhoneInfo)
     ON_COMMAND(ID_TRAY_SETTINGS, OnSettings)
     ON_COMMAND(ID_MENU_SETTINGS, OnSettings)
     ON_COMMAND(ID_TRAY_HIDE, OnHideWindow)
@@ -46,10 +52,8 @@ BEGIN_MESSAGE_MAP(COrvynMainDlg, CBorderlessDialog)
     ON_COMMAND(ID_AUTOSIGNUP, OnAutoSignup)
     ON_COMMAND(ID_PHONECOLOR, OnPhoneColor)
     ON_COMMAND(ID_SHOW_CURRENT_DIRECTORY, OnShowCurrentDirectory)
-    // ---- end of tray, menus, commands, keys and timers ----
 END_MESSAGE_MAP()
 
-// Dispatch ids of DWebBrowserEvents2.
 BEGIN_EVENTSINK_MAP(COrvynMainDlg, CDialog)
     ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete)
     ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, DISPID_BEFORENAVIGATE2, OnBeforeNavigate2)
@@ -57,37 +61,269 @@ BEGIN_EVENTSINK_MAP(COrvynMainDlg, CDialog)
     ON_EVENT(COrvynMainDlg, IDC_WEB_BROWSER, DISPID_COMMANDSTATECHANGE, OnCommandStateChange)
 END_EVENTSINK_MAP()
 
+namespace {
+
+void CentreOnScreen(HWND window)
+{
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    MONITORINFO monitor{sizeof(monitor)};
+    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& area = monitor.rcWork;
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    int x = area.left + (area.right - area.left - width) / 2;
+    int y = area.top + (area.bottom - area.top - height) / 2;
+    ::SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// True when a rectangle meets the work area of some monitor.
+bool MeetsAWorkArea(const RECT& rect)
+{
+    HMONITOR monitor = ::MonitorFromRect(&rect, MONITOR_DEFAULTTONULL);
+    if (!monitor)
+        return false;
+    MONITORINFO info{sizeof(info)};
+    RECT common{};
+    return ::GetMonitorInfoW(monitor, &info) && ::IntersectRect(&common, &rect, &info.rcWork);
+}
+
+}  // namespace
+
+COrvynMainDlg::COrvynMainDlg(CWnd* parent)
+    : CBorderlessDialog(IDD_ORVYNMAIN_DIALOG, parent, kCaptionBand),
+      m_hIcon(::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDI_MAINFRAME)))
+{
+}
+
+COrvynMainDlg::~COrvynMainDlg() = default;
+
 void COrvynMainDlg::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
-    DDX_Control(dx, IDC_WEB_BROWSER, m_browser);
-    DDX_Control(dx, IDC_BTN_CLOSE, m_btnClose);
-    DDX_Control(dx, IDC_BTN_MINIMIZE, m_btnMinimize);
-    DDX_Control(dx, IDC_BTN_MENU, m_btnMenu);
-    DDX_Control(dx, IDC_BTN_QUICK, m_btnQuick);
-    DDX_Control(dx, IDC_SLIDER_OPACITY, m_sliderOpacity);
-    for (int i = 0; i < kQuickLinkButtons; ++i)
-        DDX_Control(dx, IDC_QUICKLINK_FIRST + i, m_btnQuickLink[i]);
-    for (int i = 0; i < kPanelIcons; ++i)
-        DDX_Control(dx, IDC_PANEL_ICON_FIRST + i, m_btnPanelIcon[i]);
-    DDX_Control(dx, IDC_BTN_QUICK_DONE, m_btnQuickDone);
-    DDX_Control(dx, IDC_BTN_QUICK_CLOSE, m_btnQuickClose);
-    DDX_Control(dx, IDC_IMG_OFFLINE, m_imgOffline);
+    m_service.Bind(dx);
+    m_face.Bind(dx);
+    m_quickLinks.Bind(dx);
 }
 
-CxSkinButton* COrvynMainDlg::PanelIcon(UINT id)
+BOOL COrvynMainDlg::OnInitDialog()
 {
-    if (id < IDC_PANEL_ICON_FIRST || id > IDC_PANEL_ICON_LAST)
-        return nullptr;
-    return &m_btnPanelIcon[id - IDC_PANEL_ICON_FIRST];
+    m_startupProfile.AddSinceStart(CStartupProfile::Browser);
+    CDialog::OnInitDialog();
+    m_tray.SetWindow(m_hWnd);
+    SetWindowIcons();
+    // Every later relative path (the settings file) depends on it.
+    ::SetCurrentDirectoryW(GetProgramFolder());
+    const CUserSettings settings = CUserSettings::Read();
+
+    PlaceAtStartUpPosition();
+
+    m_quickLinks.SetExpanded(true);
+    m_startupProfile.Run(CStartupProfile::TrayIcon, [&] { RefreshTrayIcon(); });
+    UpdateWindowRegion();
+
+    SetWindowText(kProgramCaption);
+    // The borderless window gets a system menu and can be minimised.
+    ModifyStyle(0, WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX);
+
+    m_startupProfile.Run(CStartupProfile::Skins, [&] { m_face.SkinOfflinePicture(); });
+
+    SetTimer(kNetworkTimer, kNetworkPollMs);
+
+    ApplyTopMost(settings.IsTopMost());
+    // Nearly invisible, so that the moves below are not seen.
+    ApplyOpacity(1);
+
+    m_startupProfile.Run(CStartupProfile::Browser, [&] { m_service.Nudge(); });
+
+    const RECT window = GetWindowRect();
+    m_quickLinks.SetHeights(window.bottom - window.top);
+    ExpandQuickLinkPanel(!m_quickLinks.IsExpanded());
+
+    m_face.NudgeControls();
+    m_quickLinks.NudgeButtons();
+
+    m_startupProfile.Run(CStartupProfile::Skins, [&] {
+        ApplySkin(true, settings);
+        UpdateBackground(false, settings);
+    });
+
+    m_startupProfile.Run(CStartupProfile::Browser,
+                         [&] { NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Home) + settings.skin); });
+
+    // Remember the opposite of the real state, so that the first poll acts.
+    m_bLastNetworkUp = !IsNetworkUp();
+    CheckNetwork();
+
+    ShowLoggedInControls(IsLoggedInState(), settings);
+
+    m_startupProfile.Run(CStartupProfile::ReportStart, [&] { ReportUsage(L"Start"); });
+
+    ApplyOpacity(settings.WindowOpacity());
+    m_startupProfile.Tell();
+    return TRUE;
 }
 
-CxSkinButton* COrvynMainDlg::QuickLinkButton(UINT id)
+void COrvynMainDlg::PlaceAtStartUpPosition()
 {
-    if (id < IDC_QUICKLINK_FIRST || id > IDC_QUICKLINK_LAST)
-        return nullptr;
-    return &m_btnQuickLink[id - IDC_QUICKLINK_FIRST];
+    POINT stored = ReadStartUpPosition();
+    RECT rect = GetWindowRect();
+    RECT placed{stored.x, stored.y, stored.x + rect.right - rect.left, stored.y + rect.bottom - rect.top};
+    // A position off every screen (a monitor since unplugged) is as good as none.
+    if (stored.x < 1 || stored.y < 1 || !MeetsAWorkArea(placed)) {
+        CentreOnScreen(m_hWnd);
+        return;
+    }
+    SetWindowPos(nullptr, stored.x, stored.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
+
+// ---- The look ----------------------------------------------------------------
+
+void COrvynMainDlg::ApplySkin(bool loggedOutLook, const CUserSettings& settings)
+{
+    const CString skin = loggedOutLook ? CString(kDefaultSkin) : settings.skin;
+    // Each picture is loaded in the display's format, and every load asks for
+    // the screen's device context. Holding one meanwhile spares making it
+    // afresh each time: about a third of a millisecond per picture under
+    // Wine, some forty pictures per skin.
+    CClientDC screen(nullptr);
+    m_face.ApplySkin(skin, settings.opacity);
+    // The bar always wears the stored skin.
+    m_quickLinks.LoadQuickLinkButtons(settings.skin, settings.shownLinks);
+    m_quickLinks.SkinPanel(skin, settings.shownLinks);
+}
+
+void COrvynMainDlg::UpdateBackground(bool loggedIn, const CUserSettings& settings)
+{
+    m_face.SetBackground(loggedIn ? GetSkinPicturePath(settings.skin, SkinPicture::Body, false) : GetLoginBodyPath());
+}
+
+void COrvynMainDlg::ShowLoggedInControls(bool loggedIn, const CUserSettings& settings)
+{
+    m_face.ShowLoginButtons(loggedIn);
+    if (loggedIn)
+        m_quickLinks.UpdateQuickLinkBar(settings.shownLinks);
+    else
+        m_quickLinks.HideButtons();
+}
+
+void COrvynMainDlg::ExpandQuickLinkPanel(bool expand)
+{
+    if (!m_quickLinks.SetExpanded(expand))
+        return;
+    // The panel's controls lie in the window's bottom band: folding cuts them off.
+    const RECT rect = GetWindowRect();
+    MoveWindow(rect.left, rect.top, rect.right - rect.left, m_quickLinks.WindowHeight(), TRUE);
+    UpdateWindowRegion();
+}
+
+void COrvynMainDlg::OnPaint()
+{
+    // No modal box inside WM_PAINT: it would stack a box per repaint.
+    if (!m_face.Paint(m_hWnd) && !m_bExitRequested) {
+        m_bExitRequested = true;
+        PostMessage(WM_MAIN_EXIT_REQUEST);
+    }
+}
+
+LRESULT COrvynMainDlg::OnMainExitRequest(WPARAM, LPARAM)
+{
+    ShowInfoMessage(GetBackgroundPath() + kBrokenPictureMessage);
+    ExitProgram();
+    return 0;
+}
+
+HCURSOR COrvynMainDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }
+
+// ---- The browser's events, login and logout ------------------------------------
+
+void COrvynMainDlg::OnDocumentComplete(DISPPARAMS*)
+{
+    const bool now = m_service.IsLoggedIn();
+    // Pictures are reloaded only when the state changes.
+    if (now != m_service.IsLoggedInState()) {
+        const CUserSettings settings = CUserSettings::Read();
+        ApplySkin(!now, settings);
+        ShowLoggedInControls(now, settings);
+        UpdateBackground(now, settings);
+        Invalidate(TRUE);
+        RefreshTrayIcon();
+    }
+    m_service.SetLoggedInState(now);
+}
+
+void COrvynMainDlg::OnBeforeNavigate2(DISPPARAMS* params) { CServiceBrowser::KeepOutOfHistory(params); }
+
+void COrvynMainDlg::OnNewWindow2(DISPPARAMS*) {}
+
+void COrvynMainDlg::OnCommandStateChange(DISPPARAMS*) {}
+
+void COrvynMainDlg::Login()
+{
+    NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Signup) + CUserSettings::Read().skin);
+    ShowAndActivate();
+}
+
+void COrvynMainDlg::Logout()
+{
+    CloseServiceWindows();
+    ExpandQuickLinkPanel(false);
+    // The state itself follows the next completed document.
+    NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Logout) + CUserSettings::Read().skin);
+    ShowAndActivate();
+}
+
+void COrvynMainDlg::OpenPhoneInfo()
+{
+    m_popupDlg.SetURL(DoGetAppInfo(UserEnum_AppInfo::PhoneInfo));
+    m_popupDlg.DoModal();
+}
+
+// ---- The tray ------------------------------------------------------------------
+
+void COrvynMainDlg::RefreshTrayIcon()
+{
+    // The cookie itself: at a login the state is recorded only after this call.
+    m_tray.Refresh(m_service.IsLoggedIn() && m_bNetworkUp);
+    SetWindowIcons();
+}
+
+void COrvynMainDlg::SetWindowIcons()
+{
+    // Only a change is sent: setting the icon the window already has changes
+    // nothing, yet costs some milliseconds under Wine, which hands the window
+    // manager a fresh copy of it, and every tray refresh sets it again.
+    for (WPARAM size : {ICON_BIG, ICON_SMALL}) {
+        if (reinterpret_cast<HICON>(SendMessage(WM_GETICON, size)) != m_hIcon)
+            SendMessage(WM_SETICON, size, reinterpret_cast<LPARAM>(m_hIcon));
+    }
+}
+
+LRESULT COrvynMainDlg::OnTrayNotify(WPARAM, LPARAM lParam)
+{
+    OnTrayRequest(m_tray.OnNotify(lParam));
+    return 0;
+}
+
+// A program that lives in the tray is unreachable without its icon.
+LRESULT COrvynMainDlg::OnTaskbarCreated(WPARAM, LPARAM)
+{
+    if (m_tray.IsAdded())
+        RefreshTrayIcon();
+    return 0;
+}
+
+void COrvynMainDlg::OnTrayRequest(CTrayIcon::Request request)
+{
+    if (request == CTrayIcon::Request::OpenWindow)
+        ShowAndActivate();
+    else if (request == CTrayIcon::Request::ShowMenu)
+        ShowTrayMenu();
+}
+
+void COrvynMainDlg::ShowTrayMenu() { m_tray.ShowTrayMenu(IsLoggedInState(), CUserSettings::Read().IsTopMost()); }
+
+// ---- The pages' window.external ---------------------------------------------------
 
 void COrvynMainDlg::CloseExternalWindow()
 {
@@ -95,4 +331,4 @@ void COrvynMainDlg::CloseExternalWindow()
     m_popupDlg.OnCancel();
 }
 
-CString COrvynMainDlg::GetPublishInfo() const { return m_strPublisherGroup + L";" + m_strPublisherFlag; }
+CString COrvynMainDlg::GetPublishInfo() const { return m_usage.GetPublishInfo(); }

@@ -2,29 +2,33 @@
 // (template 102) that hosts the service's pages, a row of skin buttons, the
 // opacity slider and the quick-link bar with its folding panel.
 //
-// One class, several files, one concern each:
-//   OrvynMainDlg.cpp     message map, event sink map, data exchange, the
-//                        pages' window.external hooks
-//   MainDlgFace.cpp      construction, start sequence, skins, layout,
-//                        region, painting
-//   MainDlgBrowser.cpp   navigation, login and logout, browser events,
-//                        closing the service's browser windows
-//   MainDlgTray.cpp      tray icon and menus
-//   MainDlgCommands.cpp  buttons, keys, timers, opacity, always-on-top,
-//                        quick-link panel commands, network poll, exit
-//   UsageReporter.cpp    the usage reports
+// The window is a composition. It keeps its message map, its start sequence
+// and its commands, and owns parts that each hold their own state:
+//   CMainFace        MainFace.cpp       title buttons, slider, offline notice,
+//                                       background, outline, painting
+//   CQuickLinkBar    QuickLinkBar.cpp   the bar's buttons and the panel
+//   CServiceBrowser  ServiceBrowser.cpp the browser control, navigation, login
+//                                       state, single sign-on, service windows
+//   CTrayIcon        TrayIcon.cpp       the tray icon, its clicks, the menus
+//   CUsageReporter   UsageReporter.cpp  the usage reports and their worker
+// OrvynMainDlg.cpp holds the maps, the start sequence and what ties the parts
+// together; MainDlgCommands.cpp the commands, keys, timers and the exit.
+//
+// The stored settings are read once per operation (CUserSettings) and passed
+// down; nothing of them is kept between operations.
 #pragma once
 
 #include <oaidl.h>
 
 #include "browser/ExternalHost.h"
-#include "browser/WebBrowser2.h"
-#include "controls/BitmapSlider.h"
-#include "controls/xSkinButton.h"
 #include "core/Settings.h"
 #include "framework/BorderlessDialog.h"
 #include "framework/OleHost.h"
+#include "mainwnd/MainFace.h"
+#include "mainwnd/QuickLinkBar.h"
+#include "mainwnd/ServiceBrowser.h"
 #include "mainwnd/StartupProfile.h"
+#include "mainwnd/TrayIcon.h"
 #include "mainwnd/UsageReporter.h"
 #include "popup/PopupDlg.h"
 #include "settings/SettingDlg.h"
@@ -33,20 +37,8 @@
 // after the paint that found it has returned.
 constexpr UINT WM_MAIN_EXIT_REQUEST = WM_APP + 0x31;
 
-// The login marker: the portal's login-id cookie name.
-extern const wchar_t kLoginCookieName[];            // "kelvonetid"
-// The named browser window every single sign-on request opens in.
-extern const wchar_t kServiceWindowTarget[];        // "OrvynOpen1"
-// The form header of the single sign-on request (49 characters).
-extern const wchar_t kFormContentTypeHeader[];
 // Shown with the path when the background picture is missing.
 extern const wchar_t kBrokenPictureMessage[];
-
-// The single sign-on request body: "redir=" + address + ";" + cookie, every
-// ";" turned into "&". Exposed for tests.
-CString BuildServicePageBody(const CString& address, const CString& cookie);
-// True when the window title names a page of the client's own service site.
-bool IsServiceWindowTitle(const CString& title);
 
 class COrvynMainDlg : public CBorderlessDialog, public IExternalHost {
 public:
@@ -57,77 +49,67 @@ public:
     void CloseExternalWindow() override;
     CString GetPublishInfo() const override;
 
-    // --- Face: skins, layout and region (MainDlgFace.cpp) ---
+    // --- The look ---
     // Every skin picture of the window's own controls; loggedOutLook takes
-    // the "TypeA" pictures, else the stored skin's.
-    void ApplySkin(bool loggedOutLook);
-    // Skins buttons 1009.. from the shown quick links (always the stored skin).
-    void LoadQuickLinkButtons();
-    // Shows one bar button per shown link and hides the rest.
-    void UpdateQuickLinkBar();
-    void ShowLoggedInControls(bool loggedIn);
-    // Checks the icon when its display name's key is in the shown list.
-    void UpdatePanelIconCheck(CxSkinButton& icon, const CStringArray& shownKeys);
+    // the default skin's pictures, else the stored skin's.
+    void ApplySkin(bool loggedOutLook, const CUserSettings& settings);
+    void ShowLoggedInControls(bool loggedIn, const CUserSettings& settings);
     void ExpandQuickLinkPanel(bool expand);
-    // A rounded region over the client area.
-    void UpdateWindowRegion();
+    void UpdateWindowRegion() { CMainFace::UpdateWindowRegion(m_hWnd); }
 
-    // --- Browser: navigation and login (MainDlgBrowser.cpp) ---
-    void NavigateMain(const CString& address);
-    // Posts the address and the user's cookie pairs to the single sign-on
-    // gateway, in the browser window "OrvynOpen1".
-    void OpenServicePage(const CString& address);
-    CString GetDocumentCookie();
-    bool IsLoggedIn();
-    // Posts WM_CLOSE to every visible, captioned top-level window whose
-    // title holds the service site's address.
-    void CloseServiceWindows();
+    // --- Navigation and login ---
+    void NavigateMain(const CString& address) { m_service.Navigate(address); }
+    void OpenServicePage(const CString& address) { m_service.OpenServicePage(address); }
+    void CloseServiceWindows() { CServiceBrowser::CloseServiceWindows(); }
     void OpenPhoneInfo();
     void Login();
     void Logout();
 
-    // --- Tray and menus (MainDlgTray.cpp) ---
+    // --- Tray ---
+    // The icon afresh: online while the document says logged in and the
+    // network is up.
     void RefreshTrayIcon();
     // The program's icon as the window's big and small icon.
     void SetWindowIcons();
-    void ShowTrayMenu();
-    void ShowMainMenu();
 
-    // --- Commands, keys, timers (MainDlgCommands.cpp) ---
+    // --- Window state and commands ---
     void ApplyOpacity(int alpha);
-    void ApplyTopMost();
+    void ApplyTopMost(bool topMost);
     void ToggleTopMost();
     void ShowAndActivate();
     void OpenSettingsDialog();
     void ToggleQuickLinkPanel();
-    void EnforceQuickLinkLimit(CxSkinButton& icon);
     void ApplyQuickLinkChoice();
     void CheckNetwork();
-    void OnNetworkUp();
-    void OnNetworkDown();
     void ExitProgram();
 
-    // --- Usage reports (UsageReporter.cpp) ---
-    // 1 when the report went to the worker, 0 when it was dropped (no network).
-    int ReportUsage(const CString& action);
-    // Reads "PGroup" and "PFlag" again while either cached value is empty.
-    void LoadPublisherValues();
+    // Hands a report to the usage reporter: 1 when it went to the worker, 0
+    // when it was dropped (the last poll found no network).
+    int ReportUsage(const CString& action) { return m_usage.ReportUsage(action, m_bNetworkUp); }
+    // Where the usage reports go (tests point them elsewhere).
+    void SetUsageDestination(const CString& libraryPath, const CString& server)
+    {
+        m_usage.SetDestination(libraryPath, server);
+    }
+    // Waits for the reports made so far, at most boundMs; true when none is left.
+    bool WaitForUsageReports(DWORD boundMs) { return m_usage.WaitForReports(boundMs); }
 
     // State, read by the other windows and by tests.
-    bool IsPanelExpanded() const noexcept { return m_bPanelExpanded; }
-    bool IsLoggedInState() const noexcept { return m_bLoggedIn; }
-    int GetExpandedHeight() const noexcept { return m_nExpandedHeight; }
-    int GetCollapsedHeight() const noexcept { return m_nCollapsedHeight; }
+    bool IsPanelExpanded() const noexcept { return m_quickLinks.IsExpanded(); }
+    bool IsLoggedInState() const noexcept { return m_service.IsLoggedInState(); }
+    int GetExpandedHeight() const noexcept { return m_quickLinks.GetExpandedHeight(); }
+    int GetCollapsedHeight() const noexcept { return m_quickLinks.GetCollapsedHeight(); }
+    bool IsTrayIconAdded() const noexcept { return m_tray.IsAdded(); }
+    const CString& GetBackgroundPath() const noexcept { return m_face.GetBackgroundPath(); }
     // The panel icon or quick-link button with this control id, or null.
-    CxSkinButton* PanelIcon(UINT id);
-    CxSkinButton* QuickLinkButton(UINT id);
+    CxSkinButton* PanelIcon(UINT id) { return m_quickLinks.PanelIcon(id); }
+    CxSkinButton* QuickLinkButton(UINT id) { return m_quickLinks.QuickLinkButton(id); }
 
-    static constexpr int kQuickLinkButtons = 6;
-    static constexpr int kPanelIcons = 10;
+    static constexpr int kQuickLinkButtons = CQuickLinkBar::kButtons;
+    static constexpr int kPanelIcons = CQuickLinkBar::kPanelIcons;
     static constexpr UINT kNetworkTimer = 0;
     static constexpr UINT kNetworkPollMs = 2000;
-    static constexpr UINT kTrayClickTimer = 1035;
-    static constexpr UINT kTrayIconId = 142;
+    static constexpr UINT kTrayIconId = CTrayIcon::kIconId;
     // The top band of the client area that drags the window, in pixels.
     static constexpr int kCaptionBand = 18;
 
@@ -136,12 +118,9 @@ protected:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
-    // Face
     void PlaceAtStartUpPosition();
-    // The face picture for the current login state.
-    CString GetBackgroundPath() const;
-    void SkinTitleButton(CxSkinButton& button, const wchar_t* picture, const CString& skin, const wchar_t* toolTip);
-    void LoadQuickLinkButtons(const CStringArray& shown);
+    // The face's background for the login state and the stored skin.
+    void UpdateBackground(bool loggedIn, const CUserSettings& settings);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     LRESULT OnMainExitRequest(WPARAM, LPARAM);
@@ -152,8 +131,13 @@ protected:
     void OnNewWindow2(DISPPARAMS* params);
     void OnCommandStateChange(DISPPARAMS* params);
 
-    // Tray and commands
+    // Tray, network and commands
     LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);
+    void OnTrayRequest(CTrayIcon::Request request);
+    void ShowTrayMenu();
+    void OnNetworkUp();
+    void OnNetworkDown();
     LRESULT OnSettingsChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnSliderMoving(WPARAM wParam, LPARAM lParam);
     LRESULT OnSliderMoved(WPARAM wParam, LPARAM lParam);
@@ -183,60 +167,23 @@ protected:
     void OnPhoneColor();
     void OnShowCurrentDirectory();
 
-    // Controls of template 102.
-    CWebBrowser2 m_browser;                              // 1000
-    CxSkinButton m_btnClose;                             // 1001
-    CxSkinButton m_btnMinimize;                          // 1002
-    CxSkinButton m_btnMenu;                              // 1003
-    CxSkinButton m_btnQuick;                             // 1007
-    CBitmapSlider m_sliderOpacity;                       // 1008
-    CxSkinButton m_btnQuickLink[kQuickLinkButtons];      // 1009..1014
-    CxSkinButton m_btnPanelIcon[kPanelIcons];            // 1015..1024
-    CxSkinButton m_btnQuickDone;                         // 1025
-    CxSkinButton m_btnQuickClose;                        // 1026
-    CxSkinButton m_imgOffline;                           // 1027
+    // The parts.
+    CMainFace m_face;
+    CQuickLinkBar m_quickLinks;
+    CServiceBrowser m_service;
+    CTrayIcon m_tray;
+    CUsageReporter m_usage;
+    CStartupProfile m_startupProfile;
 
     // Kept for the window's life; opened modally from the main window.
     CSettingDlg m_settingDlg;
     CPopupDlg m_popupDlg;
 
     HICON m_hIcon;                      // icon 141, shared: never destroyed
-    bool m_bTrayIconAdded = false;
-    bool m_bPanelExpanded = false;
-    int m_nExpandedHeight = 0;          // pixels
-    int m_nCollapsedHeight = 0;
-    bool m_bLoggedIn = false;           // as seen at the last completed document
     bool m_bNetworkUp = false;
     bool m_bLastNetworkUp = false;
     bool m_bSettingsOpen = false;
-    bool m_bTrayClickPending = false;
     bool m_bExitRequested = false;      // the missing-picture exit is on its way
-    // Publisher values of the usage reports; empty until first read.
-    CString m_strPublisherGroup;
-    CString m_strPublisherFlag;
-
-    // ---- Tray, commands and usage reports (MainDlgTray.cpp, MainDlgCommands.cpp,
-    //      UsageReporter.cpp) ----
-public:
-    // Where the usage reports go: the library beside the program and the
-    // deployment's statistics host unless a test points them elsewhere.
-    void SetUsageDestination(const CString& libraryPath, const CString& server);
-    // Waits for the reports made so far, at most boundMs; true when none is left.
-    bool WaitForUsageReports(DWORD boundMs) { return m_usageReporter.WaitForReports(boundMs); }
-
-    // Explorer's "TaskbarCreated": it started again with an empty tray.
-    static const UINT s_nTaskbarCreatedMessage;
-
-protected:
-    LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);
-    void OnTrayClickTimer();
-    void RemoveTrayIcon();
-
-    CUsageReporter m_usageReporter;
-    CStartupProfile m_startupProfile;
-    CString m_strUsageLibrary;   // empty: the program folder's OrvynStat.dll
-    CString m_strUsageServer;    // empty: the deployment's statistics host
-    // ---- end of tray, commands and usage reports ----
 
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()

@@ -7,7 +7,6 @@
 #include "core/Settings.h"
 #include "framework/Handles.h"
 #include "framework/SystemFunction.h"
-#include "mainwnd/OrvynMainDlg.h"
 #include "statlib/OrvynStatInterface.h"
 
 const wchar_t kUsageAccessCode[] = ORVYN_STAT_ACCESS_CODE;
@@ -143,35 +142,35 @@ int CUsageReporter::RunOne(const CString& libraryPath, const CUsageReport& repor
     return result;
 }
 
-// ---- The main window's side ---------------------------------------------
+// ---- What the reports carry ---------------------------------------------
 
-void COrvynMainDlg::SetUsageDestination(const CString& libraryPath, const CString& server)
+void CUsageReporter::SetDestination(const CString& libraryPath, const CString& server)
 {
-    m_strUsageLibrary = libraryPath;
-    m_strUsageServer = server;
+    m_strLibrary = libraryPath;
+    m_strServer = server;
 }
 
-void COrvynMainDlg::LoadPublisherValues()
+void CUsageReporter::LoadPublisherValues()
 {
-    // Once both are known they are never read again during the run.
     if (!m_strPublisherGroup.IsEmpty() && !m_strPublisherFlag.IsEmpty())
         return;
     ReadProgramValue(L"PGroup", m_strPublisherGroup);
     ReadProgramValue(L"PFlag", m_strPublisherFlag);
 }
 
-// Hands the report to the worker and returns at once: 1 when it was handed
-// over, 0 when it was dropped. The library's own result is not waited for.
-int COrvynMainDlg::ReportUsage(const CString& action)
+void CUsageReporter::SetPublisherValues(const CString& group, const CString& flag)
 {
-    // The last poll found no network: the event is dropped.
-    if (!m_bNetworkUp)
+    m_strPublisherGroup = group;
+    m_strPublisherFlag = flag;
+}
+
+int CUsageReporter::ReportUsage(const CString& action, bool networkUp)
+{
+    if (!networkUp)
         return 0;
     LoadPublisherValues();
-    const CString library =
-        m_strUsageLibrary.IsEmpty() ? GetProgramFolder() + L"\\OrvynStat.dll" : m_strUsageLibrary;
-    const CString server = m_strUsageServer.IsEmpty() ? CString(ORVYN_HOST_STAT) : m_strUsageServer;
-    m_usageReporter.Post(library, MakeUsageReport(server, m_strPublisherGroup, m_strPublisherFlag, action,
-                                                  CurrentDateText()));
+    const CString library = m_strLibrary.IsEmpty() ? GetProgramFolder() + L"\\OrvynStat.dll" : m_strLibrary;
+    const CString server = m_strServer.IsEmpty() ? CString(ORVYN_HOST_STAT) : m_strServer;
+    Post(library, MakeUsageReport(server, m_strPublisherGroup, m_strPublisherFlag, action, CurrentDateText()));
     return 1;
 }

@@ -1,5 +1,7 @@
-// The usage reports' worker: the statistics library blocks for a whole HTTP
-// request, so reports run on one thread of their own, never on the window's.
+// The usage reports: what the program tells the statistics library when it
+// starts and ends, with the publisher values, and the worker that runs them.
+// The library blocks for a whole HTTP request, so reports run on one thread
+// of their own, never on the window's.
 //
 // Reports run one after the other in the order they were posted. Each one
 // loads the library by its full path, calls Dll_AddLog once and unloads it
@@ -44,6 +46,20 @@ public:
     CUsageReporter(const CUsageReporter&) = delete;
     CUsageReporter& operator=(const CUsageReporter&) = delete;
 
+    // Where the reports go: the library beside the program and the
+    // deployment's statistics host unless a test points them elsewhere.
+    void SetDestination(const CString& libraryPath, const CString& server);
+    // Hands a report ("Start", "Exit") to the worker and returns at once:
+    // 1 when it was handed over, 0 when it was dropped because the last
+    // network poll found none. The library's own result is not waited for.
+    int ReportUsage(const CString& action, bool networkUp);
+    // Reads "PGroup" and "PFlag" again while either is still empty; once
+    // both are known they stay for the run.
+    void LoadPublisherValues();
+    void SetPublisherValues(const CString& group, const CString& flag);
+    // The publisher group, ";", then the publisher flag.
+    CString GetPublishInfo() const { return m_strPublisherGroup + L";" + m_strPublisherFlag; }
+
     // Queues one report; the worker starts on the first.
     void Post(const CString& libraryPath, const CUsageReport& report);
 
@@ -61,4 +77,8 @@ private:
     static int RunOne(const CString& libraryPath, const CUsageReport& report);
 
     std::shared_ptr<Shared> m_shared;
+    CString m_strLibrary;        // empty: the program folder's OrvynStat.dll
+    CString m_strServer;         // empty: the deployment's statistics host
+    CString m_strPublisherGroup;
+    CString m_strPublisherFlag;
 };

@@ -6,6 +6,7 @@ ensure_deps() {
     command -v i686-w64-mingw32-g++-win32 >/dev/null || need+=(g++-mingw-w64-i686-win32)
     command -v i686-w64-mingw32-windres   >/dev/null || need+=(binutils-mingw-w64-i686)
     command -v cmake   >/dev/null || need+=(cmake)
+    command -v makensis >/dev/null || need+=(nsis)
     command -v Xvfb    >/dev/null || need+=(xvfb)
     command -v xwd     >/dev/null || need+=(x11-apps)
     command -v rsvg-convert >/dev/null || need+=(librsvg2-bin)
@@ -17,7 +18,24 @@ ensure_deps() {
     command -v curl    >/dev/null || need+=(curl)
     [ -x /usr/bin/python3 ] || need+=(python3)
     dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine wine32:i386)
-    [ ${#need[@]} -eq 0 ] && return 0
+    [ -f /usr/share/i18n/locales/ko_KR ] || need+=(locales)
+    if [ ${#need[@]} -gt 0 ]; then
+        install_packages "${need[@]}"
+    fi
+    ensure_korean_locale
+}
+
+# Wine takes its ANSI code page (949) from LANG=ko_KR.UTF-8, and can name
+# files in Hangul only when that locale exists: without it the Unix side has
+# no character set for them.
+ensure_korean_locale() {
+    locale -a 2>/dev/null | grep -qix 'ko_KR.utf-\?8' && return 0
+    echo "Generating the ko_KR.UTF-8 locale"
+    localedef -i ko_KR -f UTF-8 ko_KR.UTF-8
+}
+
+install_packages() {
+    local need=("$@")
 
     echo "Installing: ${need[*]}"
     export DEBIAN_FRONTEND=noninteractive

@@ -72,8 +72,9 @@ BOOL CSettingDlg::OnInitDialog()
     m_btnApply.MoveWindow(apply.left + 1, apply.top, apply.right - apply.left - 1, apply.bottom - apply.top);
 
     GiveTextsRoom();
-    LoadSkinImages();
-    LoadSettingValues();
+    const CUserSettings settings = CUserSettings::Read();
+    LoadSkinImages(settings);
+    LoadSettingValues(settings);
     return TRUE;
 }
 
@@ -138,7 +139,7 @@ void CSettingDlg::OnPaint()
     // Read from disk at every paint; without the picture the dialog keeps
     // the face its background erase gave it.
     CBitmap picture;
-    if (!LoadBitmapFile(picture, GetSettingBitmapPath(L"UserEnum_SettingButton::Body_Setup", false)))
+    if (!LoadBitmapFile(picture, GetSettingPicturePath(SettingPicture::Body, false)))
         return;
     CBitmap buffer;
     if (!buffer.CreateCompatibleBitmap(dc, width, height))

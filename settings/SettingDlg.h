@@ -16,6 +16,7 @@
 
 #include "controls/BitmapSlider.h"
 #include "controls/xSkinButton.h"
+#include "core/Settings.h"
 #include "framework/BorderlessDialog.h"
 #include "framework/Controls.h"
 #include "framework/Gdi.h"
@@ -38,7 +39,6 @@ public:
     // Client rows at the top that act as the caption: a press there drags.
     static constexpr int kTitleBandHeight = 28;
     // The main window has six quick-link buttons.
-    static constexpr int kMaxShownLinks = 6;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -48,13 +48,13 @@ protected:
 
     void PlaceBesideOwner();
     void GiveTextsRoom();
-    void LoadSkinImages();
-    void LoadSettingValues();
+    void LoadSkinImages(const CUserSettings& settings);
+    void LoadSettingValues(const CUserSettings& settings);
     void ShowPage(Page page);
     void SaveSettings();
 
     // Quick-link editor.
-    void FillQuickLinkLists();
+    void FillQuickLinkLists(const CUserSettings& settings);
     void SaveQuickLinks();
     void MoveSelectedItem(CListBox& source, CListBox& target);
     void MoveItemUpDown(CListBox& list, bool up);

@@ -35,23 +35,20 @@ CStringArray ListTexts(const CListBox& list)
 
 }  // namespace
 
-void CSettingDlg::FillQuickLinkLists()
+void CSettingDlg::FillQuickLinkLists(const CUserSettings& settings)
 {
     m_listHidden.ResetContent();
     m_listShown.ResetContent();
-    CStringArray shown;
-    CStringArray hidden;
-    ReadQuickLinks(shown, hidden);
-    AppendLinks(m_listHidden, hidden);
-    AppendLinks(m_listShown, shown);
+    AppendLinks(m_listHidden, settings.hiddenLinks);
+    AppendLinks(m_listShown, settings.shownLinks);
 }
 
 void CSettingDlg::SaveQuickLinks() { WriteQuickLinks(ListTexts(m_listShown), ListTexts(m_listHidden)); }
 
 void CSettingDlg::OnAddLink()
 {
-    if (m_listShown.GetCount() >= kMaxShownLinks) {
-        ShowInfoMessage(L"최대 6개까지 선택 가능합니다.");
+    if (m_listShown.GetCount() >= kMostShownQuickLinks) {
+        ShowInfoMessage(kQuickLinkLimitText);
         return;
     }
     m_bChanged = true;

@@ -9,30 +9,22 @@
 
 namespace {
 
-const wchar_t* const kSkinNames[8] = {L"TypeA", L"TypeB", L"TypeC", L"TypeD",
+const wchar_t* const kSkinNames[8] = {kDefaultSkin, L"TypeB", L"TypeC", L"TypeD",
                                       L"TypeE", L"TypeF", L"TypeG", L"TypeH"};
 
-constexpr int kOpacityMin = 30;
-constexpr int kOpacityMax = 255;
-
-CString SettingPicture(const wchar_t* name, bool over = false)
-{
-    return GetSettingBitmapPath(CString(L"UserEnum_SettingButton::") + name, over);
-}
-
 // One picture for every state, or the _o picture while pressed or checked.
-void Dress(CxSkinButton& button, const wchar_t* name, bool downPicture = false)
+void Dress(CxSkinButton& button, SettingPicture name, bool downPicture = false)
 {
-    const CString normal = SettingPicture(name);
-    const CString down = downPicture ? SettingPicture(name, true) : normal;
+    const CString normal = GetSettingPicturePath(name, false);
+    const CString down = downPicture ? GetSettingPicturePath(name, true) : normal;
     button.SetSkin(normal, down, normal, normal, normal, CString(), CxSkinButton::DrawNormal, 0, 0);
 }
 
-void ShowPicture(CStatic& picture, CBitmap& bitmap, const wchar_t* name)
+void ShowPicture(CStatic& picture, CBitmap& bitmap, SettingPicture name)
 {
     // The static only shows the bitmap; ours is freed after the static is gone.
     CBitmap loaded;
-    if (!LoadBitmapFile(loaded, SettingPicture(name)))
+    if (!LoadBitmapFile(loaded, GetSettingPicturePath(name, false)))
         return;
     picture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(static_cast<HBITMAP>(loaded)));
     bitmap = std::move(loaded);
@@ -40,53 +32,52 @@ void ShowPicture(CStatic& picture, CBitmap& bitmap, const wchar_t* name)
 
 }  // namespace
 
-void CSettingDlg::LoadSkinImages()
+void CSettingDlg::LoadSkinImages(const CUserSettings& settings)
 {
-    const CString channel = SettingPicture(L"Img_Set_Clearb");
-    const CString thumb = SettingPicture(L"Img_Set_Bar");
+    const CString channel = GetSettingPicturePath(SettingPicture::OpacityChannel, false);
+    const CString thumb = GetSettingPicturePath(SettingPicture::OpacityThumb, false);
     m_sliderOpacity.LoadChannelImages(channel, channel, false, 0xFF000000, 0, 0);
     m_sliderOpacity.LoadThumbImages(thumb, thumb, false, 0xFF000000, 0, 0);
     m_sliderOpacity.ShowFocusRectangle(false, false);
-    m_sliderOpacity.SetLimits(kOpacityMin, kOpacityMax, false);
-    m_sliderOpacity.SetPosition(ParseDecimal(ReadUserSetting(UserEnum_UserSetting::Opacity)));
+    m_sliderOpacity.SetLimits(kLeastOpacity, kOpaque, false);
+    m_sliderOpacity.SetPosition(settings.opacity);
 
-    Dress(m_btnClose, L"Ico_X");
-    Dress(m_btnOK, L"Btn_Define");
-    Dress(m_btnCancel, L"Btn_Cancel");
-    Dress(m_btnApply, L"Btn_Apply");
-    Dress(m_btnLineBottom, L"Img_Line_Bot");
-    Dress(m_btnTabStrip, L"Setup_Tab_Bg");
-    ShowPicture(m_picOpacityHeading, m_bmpOpacityHeading, L"Bg_Clear");
-    ShowPicture(m_picSkinHeading, m_bmpSkinHeading, L"Bg_Skin");
-    Dress(m_btnTabGeneral, L"Setup_Tab01", true);
-    Dress(m_btnTabQuickLink, L"Setup_Tab02", true);
-    Dress(m_btnTxtClear, L"Txt_Clear");
-    Dress(m_btnTxtNotClear, L"Txt_NotClear");
+    Dress(m_btnClose, SettingPicture::Close);
+    Dress(m_btnOK, SettingPicture::Ok);
+    Dress(m_btnCancel, SettingPicture::Cancel);
+    Dress(m_btnApply, SettingPicture::Apply);
+    Dress(m_btnLineBottom, SettingPicture::LineBottom);
+    Dress(m_btnTabStrip, SettingPicture::TabStrip);
+    ShowPicture(m_picOpacityHeading, m_bmpOpacityHeading, SettingPicture::OpacityHeading);
+    ShowPicture(m_picSkinHeading, m_bmpSkinHeading, SettingPicture::SkinHeading);
+    Dress(m_btnTabGeneral, SettingPicture::TabGeneral, true);
+    Dress(m_btnTabQuickLink, SettingPicture::TabQuickLink, true);
+    Dress(m_btnTxtClear, SettingPicture::Clear);
+    Dress(m_btnTxtNotClear, SettingPicture::NotClear);
     for (int i = 0; i < 8; ++i)
-        Dress(m_btnSkin[i], CString(L"Skin_") + kSkinNames[i], true);
-    Dress(m_btnAdd, L"Btn_Add");
-    Dress(m_btnRemove, L"Btn_Delete");
-    Dress(m_btnUp, L"Btn_Up");
-    Dress(m_btnDown, L"Btn_Down");
+        Dress(m_btnSkin[i], static_cast<SettingPicture>(static_cast<int>(SettingPicture::SkinTypeA) + i), true);
+    Dress(m_btnAdd, SettingPicture::Add);
+    Dress(m_btnRemove, SettingPicture::Remove);
+    Dress(m_btnUp, SettingPicture::Up);
+    Dress(m_btnDown, SettingPicture::Down);
 
     ShowPage(PageGeneral);
 }
 
-void CSettingDlg::LoadSettingValues()
+void CSettingDlg::LoadSettingValues(const CUserSettings& settings)
 {
     m_chkRunAtStartup.SetCheck(IsRunAtStartup() ? BST_CHECKED : BST_UNCHECKED);
-    m_chkTopMost.SetCheck(ParseDecimal(ReadUserSetting(UserEnum_UserSetting::TopMost)));
-    m_sliderOpacity.SetLimits(kOpacityMin, kOpacityMax, false);
-    m_sliderOpacity.SetPosition(ParseDecimal(ReadUserSetting(UserEnum_UserSetting::Opacity)));
+    m_chkTopMost.SetCheck(settings.topMost);
+    m_sliderOpacity.SetLimits(kLeastOpacity, kOpaque, false);
+    m_sliderOpacity.SetPosition(settings.opacity);
 
     // The skin buttons keep their check from the last run: set every one.
     m_btnTabQuickLink.SetCheck(BST_UNCHECKED);
     m_btnTabGeneral.SetCheck(BST_CHECKED);
-    const CString skin = ReadUserSetting(UserEnum_UserSetting::CurrentSkin);
     for (int i = 0; i < 8; ++i)
-        m_btnSkin[i].SetCheck(skin.CompareNoCase(kSkinNames[i]) == 0 ? BST_CHECKED : BST_UNCHECKED);
+        m_btnSkin[i].SetCheck(settings.skin.CompareNoCase(kSkinNames[i]) == 0 ? BST_CHECKED : BST_UNCHECKED);
 
-    FillQuickLinkLists();
+    FillQuickLinkLists(settings);
 }
 
 void CSettingDlg::ShowPage(Page page)
@@ -109,6 +100,7 @@ void CSettingDlg::SaveSettings()
 {
     // Each step writes only what differs from the store; any write counts
     // as a change, whether or not the store could take it.
+    const CUserSettings stored = CUserSettings::Read();
     const int runAtStartup = m_chkRunAtStartup.GetCheck() == BST_CHECKED ? 1 : 0;
     if ((runAtStartup != 0) != IsRunAtStartup()) {
         SetRunAtStartup(runAtStartup != 0);
@@ -117,14 +109,14 @@ void CSettingDlg::SaveSettings()
 
     CString text;
     const int topMost = m_chkTopMost.GetCheck();
-    if (topMost != ParseDecimal(ReadUserSetting(UserEnum_UserSetting::TopMost))) {
+    if (topMost != stored.topMost) {
         text.Format(L"%d", topMost);
         WriteUserSetting(UserEnum_UserSetting::TopMost, text);
         m_bChanged = true;
     }
 
     const int opacity = m_sliderOpacity.GetPosition();
-    if (opacity != ParseDecimal(ReadUserSetting(UserEnum_UserSetting::Opacity))) {
+    if (opacity != stored.opacity) {
         text.Format(L"%d", opacity);
         WriteUserSetting(UserEnum_UserSetting::Opacity, text);
         m_bChanged = true;
@@ -134,7 +126,7 @@ void CSettingDlg::SaveSettings()
     for (int i = 0; i < 8 && skin.IsEmpty(); ++i)
         if (m_btnSkin[i].GetCheck() == BST_CHECKED)
             skin = kSkinNames[i];
-    if (skin.CompareNoCase(ReadUserSetting(UserEnum_UserSetting::CurrentSkin)) != 0) {
+    if (skin.CompareNoCase(stored.skin) != 0) {
         WriteUserSetting(UserEnum_UserSetting::CurrentSkin, skin);
         m_bChanged = true;
     }

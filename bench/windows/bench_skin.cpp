@@ -51,7 +51,7 @@ int wmain(int argc, wchar_t** argv)
     size_t next = 0;
     auto switchSkin = [&] {
         WriteUserSetting(UserEnum_UserSetting::CurrentSkin, skins[next++ % 8]);
-        dialog.ApplySkin(false);
+        dialog.ApplySkin(false, CUserSettings::Read());
         Repaint(dialog.m_hWnd);
     };
     auto plainRepaint = [&] { Repaint(dialog.m_hWnd); };

@@ -38,6 +38,5 @@ protected:
 class CTestMainDlg : public COrvynMainDlg {
 public:
     using COrvynMainDlg::m_popupDlg;
-    using COrvynMainDlg::m_strPublisherFlag;
-    using COrvynMainDlg::m_strPublisherGroup;
+    void SetPublisherValues(const CString& group, const CString& flag) { m_usage.SetPublisherValues(group, flag); }
 };

@@ -126,8 +126,7 @@ TEST_F(ExternalObject, PublishInfoFollowsTheMainWindowsValues)
         return V_VT(&result.value) == VT_BSTR ? CString(V_BSTR(&result.value)) : CString(L"(not text)");
     };
     EXPECT_EQ(publishInfo(), CString(L";"));
-    m_main.m_strPublisherGroup = L"그룹7";
-    m_main.m_strPublisherFlag = L"F1";
+    m_main.SetPublisherValues(L"그룹7", L"F1");
     EXPECT_EQ(publishInfo(), CString(L"그룹7;F1"));
 }
 

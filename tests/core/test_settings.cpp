@@ -200,7 +200,6 @@ TEST_F(SettingsStore, AHostileFileReadsAsDefaults)
 
 namespace {
 
-const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // The Task Scheduler stand-in on this thread, as the UI thread's apartment
 // would reach it.
@@ -214,29 +213,10 @@ struct StandInScheduler {
         }
         HRESULT hr;
     };
-    ~StandInScheduler() { DeleteRegValue(HKEY_LOCAL_MACHINE, kRunKey, L"Tindervale"); }
+    ~StandInScheduler() { DeleteOldRunValue(); }
     Apartment apartment;  // outlives the registration
     CFakeTaskScheduler scheduler;
 };
-
-void WriteRunValue(const std::wstring& path)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-    ::RegSetValueExW(key, L"Tindervale", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                     static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
-    ::RegCloseKey(key);
-}
-
-bool RunValueExists()
-{
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    const bool found = ::RegQueryValueExW(key, L"Tindervale", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    ::RegCloseKey(key);
-    return found;
-}
 
 }  // namespace
 
@@ -254,7 +234,7 @@ TEST(RegistrySettings, RunAtStartup)
     const FakeTaskDefinition& task = standIn.scheduler.Task(L"Tindervale");
     ASSERT_EQ(task.actions.size(), 1u);
     EXPECT_EQ(task.actions[0].path, L"\"" + std::wstring(module) + L"\"");
-    EXPECT_FALSE(RunValueExists());
+    EXPECT_FALSE(OldRunValueExists());
 
     ASSERT_TRUE(SetRunAtStartup(false));
     EXPECT_FALSE(IsRunAtStartup());
@@ -265,7 +245,7 @@ TEST(RegistrySettings, RunValueLongerThanTheReadBufferCountsAsAbsent)
 {
     StandInScheduler standIn;
     std::wstring longPath = L"C:\\" + std::wstring(130, L'a') + L"\\OrvynMain.exe";
-    WriteRunValue(longPath);
+    ASSERT_TRUE(WriteOldRunValue(longPath));
     EXPECT_FALSE(IsRunAtStartup());
     EXPECT_EQ(standIn.scheduler.State().calls.size(), 3u);  // the task was asked for
 }
@@ -280,13 +260,13 @@ TEST(RegistrySettings, DISABLED_RunAtStartupFromThisCopy)
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     StandInScheduler standIn;
     ASSERT_TRUE(standIn.scheduler.IsRegistered());
-    WriteRunValue(self);
+    ASSERT_TRUE(WriteOldRunValue(self));
     EXPECT_EQ(IsRunAtStartup(), expected[0] == L'1');
 
     // The task has no such limit: any path the program can have goes into it whole.
     ASSERT_TRUE(SetRunAtStartup(true));
     EXPECT_TRUE(IsRunAtStartup());
-    EXPECT_FALSE(RunValueExists());
+    EXPECT_FALSE(OldRunValueExists());
     ASSERT_TRUE(standIn.scheduler.HasTask(L"Tindervale"));
     ASSERT_EQ(standIn.scheduler.Task(L"Tindervale").actions.size(), 1u);
     EXPECT_EQ(standIn.scheduler.Task(L"Tindervale").actions[0].path, L"\"" + std::wstring(self) + L"\"");

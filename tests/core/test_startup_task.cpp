@@ -20,7 +20,6 @@ using namespace testing_support;
 
 namespace {
 
-const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kUsersSid[] = L"S-1-5-32-545";
 
 // The apartment of the thread, as the settings dialog's UI thread has one.
@@ -48,26 +47,6 @@ std::wstring ModulePath()
     return path;
 }
 
-// What an older version left: the machine-wide Run value with the program's path.
-void WriteOldRunValue(const std::wstring& path)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);
-    ::RegSetValueExW(key, L"Tindervale", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                     static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
-    ::RegCloseKey(key);
-}
-
-bool OldRunValueExists()
-{
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    const bool found = ::RegQueryValueExW(key, L"Tindervale", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    ::RegCloseKey(key);
-    return found;
-}
-
 // The thread holds no COM initialisation: a first one succeeds with S_OK
 // (S_FALSE would mean that one was left counted). Undone at once.
 bool ThreadHasNoCom()
@@ -84,9 +63,9 @@ protected:
     {
         ASSERT_EQ(m_apartment.Result(), S_OK);
         ASSERT_TRUE(m_scheduler.IsRegistered());
-        DeleteRegValue(HKEY_LOCAL_MACHINE, kRunKey, L"Tindervale");
+        DeleteOldRunValue();
     }
-    void TearDown() override { DeleteRegValue(HKEY_LOCAL_MACHINE, kRunKey, L"Tindervale"); }
+    void TearDown() override { DeleteOldRunValue(); }
 
     ScopedApartment m_apartment{COINIT_APARTMENTTHREADED};
     CFakeTaskScheduler m_scheduler;
@@ -169,11 +148,11 @@ TEST_F(StartupTaskTest, TurningOnAndOff)
         state.tasks.clear();
         state.calls.clear();
         state.failures.clear();
-        DeleteRegValue(HKEY_LOCAL_MACHINE, kRunKey, L"Tindervale");
+        DeleteOldRunValue();
         if (c.start & Task)
             state.tasks[L"Tindervale"] = FakeTaskDefinition{};
         if (c.start & RunValue)
-            WriteOldRunValue(L"C:\\Program Files\\Tindervale\\OrvynMain.exe");
+            ASSERT_TRUE(WriteOldRunValue(L"C:\\Program Files\\Tindervale\\OrvynMain.exe"));
         if (c.failingMethod)
             state.failures[c.failingMethod] = c.failure;
 
@@ -210,13 +189,13 @@ TEST_F(StartupTaskTest, IsRunAtStartupAsksForTheTaskAndCountsTheOldValue)
         state.tasks.clear();
         state.calls.clear();
         state.failures.clear();
-        DeleteRegValue(HKEY_LOCAL_MACHINE, kRunKey, L"Tindervale");
+        DeleteOldRunValue();
         if (c.task)
             state.tasks[L"Tindervale"] = FakeTaskDefinition{};
         // A task of another program does not count.
         state.tasks[L"Tindervale Updater"] = FakeTaskDefinition{};
         if (c.runValue)
-            WriteOldRunValue(ModulePath());
+            ASSERT_TRUE(WriteOldRunValue(ModulePath()));
         if (c.failingMethod)
             state.failures[c.failingMethod] = E_ACCESSDENIED;
 
@@ -271,7 +250,7 @@ TEST(StartupTaskApartments, TheCallersApartmentIsUsedAndLeftAsItWas)
         EXPECT_EQ(calls.size(), 10u);  // each of the three calls reached the stand-in
         EXPECT_TRUE(stillInitialised);
         EXPECT_TRUE(nothingLeft);
-        DeleteRegValue(HKEY_LOCAL_MACHINE, kRunKey, L"Tindervale");
+        DeleteOldRunValue();
     }
 }
 
@@ -339,7 +318,7 @@ TEST(WineTaskScheduler, WhatTheRealServiceAccepts)
     ASSERT_TRUE(root);
     CBstr name(L"Tindervale");
     root->DeleteTask(name.Get(), 0);
-    DeleteRegValue(HKEY_LOCAL_MACHINE, kRunKey, L"Tindervale");
+    DeleteOldRunValue();
 
     // The program's own request fails, and leaves nothing behind.
     EXPECT_FALSE(SetRunAtStartup(true));
@@ -414,5 +393,5 @@ TEST(WineTaskScheduler, WhatTheRealServiceAccepts)
     EXPECT_TRUE(leftWithout);
     EXPECT_FALSE(RealTaskExists(root));
     root->DeleteTask(name.Get(), 0);
-    DeleteRegValue(HKEY_LOCAL_MACHINE, kRunKey, L"Tindervale");
+    DeleteOldRunValue();
 }

@@ -27,17 +27,17 @@ extern const wchar_t kMainCaption[];  // "틴더베일(베타)"
 // Opens the members the tests look at.
 class CTrayTestDlg : public COrvynMainDlg {
 public:
-    using COrvynMainDlg::m_btnClose;
-    using COrvynMainDlg::m_bLoggedIn;
     using COrvynMainDlg::m_bNetworkUp;
     using COrvynMainDlg::m_bSettingsOpen;
-    using COrvynMainDlg::m_bTrayIconAdded;
-    using COrvynMainDlg::m_btnPanelIcon;
-    using COrvynMainDlg::m_btnQuickLink;
     using COrvynMainDlg::m_popupDlg;
     using COrvynMainDlg::m_settingDlg;
-    using COrvynMainDlg::m_sliderOpacity;
     using COrvynMainDlg::PreTranslateMessage;
+    CxSkinButton& m_btnClose = m_face.m_btnClose;
+    CBitmapSlider& m_sliderOpacity = m_face.m_sliderOpacity;
+    CxSkinButton (&m_btnQuickLink)[kQuickLinkButtons] = m_quickLinks.m_btnQuickLink;
+    CxSkinButton (&m_btnPanelIcon)[kPanelIcons] = m_quickLinks.m_btnPanelIcon;
+    // The state a completed document would have left.
+    void SetLoggedInState(bool loggedIn) { m_service.SetLoggedInState(loggedIn); }
 };
 
 // The network as the tests want it; the window polls this.

@@ -227,7 +227,7 @@ TEST_F(CommandsTest, ASeventhPanelIconIsUncheckedWithTheMessageAndUncheckingNeve
 TEST_F(CommandsTest, TakingThePanelsChoiceOrdersTheBarByThePanelNotByTheClicks)
 {
     OpenWindow();
-    dlg.m_bLoggedIn = true;
+    dlg.SetLoggedInState(true);
     PostCommand(IDC_BTN_QUICK);
     PumpMessages();
     ASSERT_TRUE(dlg.IsPanelExpanded());

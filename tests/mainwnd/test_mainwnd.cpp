@@ -23,13 +23,12 @@ namespace {
 
 class CMainDlgProbe : public COrvynMainDlg {
 public:
-    using COrvynMainDlg::GetBackgroundPath;
-    using COrvynMainDlg::m_btnClose;
-    using COrvynMainDlg::m_btnPanelIcon;
-    using COrvynMainDlg::m_btnQuickLink;
     using COrvynMainDlg::m_popupDlg;
-    using COrvynMainDlg::m_sliderOpacity;
     using COrvynMainDlg::m_startupProfile;
+    CxSkinButton& m_btnClose = m_face.m_btnClose;
+    CBitmapSlider& m_sliderOpacity = m_face.m_sliderOpacity;
+    CxSkinButton (&m_btnQuickLink)[kQuickLinkButtons] = m_quickLinks.m_btnQuickLink;
+    CxSkinButton (&m_btnPanelIcon)[kPanelIcons] = m_quickLinks.m_btnPanelIcon;
 
     // Moves and resizes the window went through.
     int m_nPositionChanges = 0;
@@ -460,7 +459,7 @@ TEST_F(MainWindow, PanelIconsAreCheckedForTheShownLinks)
     CMainDlgProbe& dlg = Open();
     for (const Case& c : cases) {
         StoreShownLinks(c.shown);
-        dlg.ApplySkin(false);
+        dlg.ApplySkin(false, CUserSettings::Read());
         for (UINT id = IDC_PANEL_ICON_FIRST; id <= IDC_PANEL_ICON_LAST; ++id) {
             bool expected = std::find(c.checked.begin(), c.checked.end(), id) != c.checked.end();
             EXPECT_EQ(dlg.PanelIcon(id)->IsChecked(), expected) << id;

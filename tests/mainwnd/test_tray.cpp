@@ -106,7 +106,7 @@ protected:
 TEST_F(TrayTest, TheIconIsAddedAtStartAndTheWindowTakesItsTitle)
 {
     OpenWindow();
-    EXPECT_TRUE(dlg.m_bTrayIconAdded);
+    EXPECT_TRUE(dlg.IsTrayIconAdded());
     EXPECT_TRUE(TrayIconExists(dlg.m_hWnd));
     EXPECT_EQ(dlg.GetWindowText(), CString(kMainCaption));
 }
@@ -236,7 +236,7 @@ TEST_F(TrayTest, MenuGraysByLoginStateAndChecksAStoredTopMostOfOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "logged in " << c.loggedIn << ", TopMost "
                                         << (c.topMost ? "set" : "missing"));
-        dlg.m_bLoggedIn = c.loggedIn;
+        dlg.SetLoggedInState(c.loggedIn);
         WriteSetting(L"TopMost", c.topMost);
         CModalWatcher watcher(dlg.m_hWnd, {ID_TRAY_LOGIN, ID_TRAY_LOGOUT, ID_TRAY_SETTINGS, ID_TRAY_TOPMOST,
                                            ID_TRAY_HIDE, ID_TRAY_OPEN, ID_TRAY_EXIT});

@@ -2,7 +2,6 @@
 
 namespace settings_test {
 
-const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 SettingDialogTest::Apartment::Apartment() : hr(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
 
@@ -16,10 +15,10 @@ void SettingDialogTest::SetUp()
 {
     ASSERT_NE(m_owner.m_hWnd, nullptr);
     ASSERT_TRUE(m_scheduler.IsRegistered());
-    testing_support::DeleteRegValue(HKEY_LOCAL_MACHINE, kRunKey, L"Tindervale");
+    testing_support::DeleteOldRunValue();
 }
 
-void SettingDialogTest::TearDown() { testing_support::DeleteRegValue(HKEY_LOCAL_MACHINE, kRunKey, L"Tindervale"); }
+void SettingDialogTest::TearDown() { testing_support::DeleteOldRunValue(); }
 
 bool SettingDialogTest::WriteIni(const std::string& body)
 {

@@ -16,7 +16,6 @@
 
 namespace settings_test {
 
-extern const wchar_t kRunKey[];
 constexpr wchar_t kAbsent[] = L"<absent>";
 
 class SettingDialogTest : public ::testing::Test {

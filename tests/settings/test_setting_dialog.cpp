@@ -572,21 +572,6 @@ TEST_F(SettingDialogTest, StartWithWindowsRoundTrip)
 TEST_F(SettingDialogTest, AnOlderVersionsRunValueShowsCheckedAndGoesEitherWay)
 {
     const std::wstring oldPath = L"C:\\Program Files\\Tindervale\\OrvynMain.exe";
-    auto writeOldValue = [&] {
-        HKEY key = nullptr;
-        ASSERT_EQ(::RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);
-        ::RegSetValueExW(key, L"Tindervale", 0, REG_SZ, reinterpret_cast<const BYTE*>(oldPath.c_str()),
-                         static_cast<DWORD>((oldPath.size() + 1) * sizeof(wchar_t)));
-        ::RegCloseKey(key);
-    };
-    auto oldValueThere = [&] {
-        HKEY key = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return false;
-        const bool found = ::RegQueryValueExW(key, L"Tindervale", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-        ::RegCloseKey(key);
-        return found;
-    };
     // Left checked and saved, the box changes nothing: the old value stays
     // until the user turns the setting; unchecked, it goes and no task is made.
     struct Case {
@@ -596,7 +581,7 @@ TEST_F(SettingDialogTest, AnOlderVersionsRunValueShowsCheckedAndGoesEitherWay)
     };
     for (const Case& c : {Case{"kept", true, true}, Case{"turned off", false, false}}) {
         SCOPED_TRACE(c.name);
-        writeOldValue();
+        ASSERT_TRUE(testing_support::WriteOldRunValue(oldPath));
         m_scheduler.State().tasks.clear();
         CSettingDlg dialog(&m_owner);
         bool shown = false;
@@ -607,16 +592,16 @@ TEST_F(SettingDialogTest, AnOlderVersionsRunValueShowsCheckedAndGoesEitherWay)
                               [&] { Perform(dialog, Act::OK); }}),
                   IDOK);
         EXPECT_TRUE(shown);
-        EXPECT_EQ(oldValueThere(), c.valueAfter);
+        EXPECT_EQ(testing_support::OldRunValueExists(), c.valueAfter);
         EXPECT_FALSE(m_scheduler.HasTask(L"Tindervale"));
     }
     // Off, then on again: the task takes the old value's place.
-    writeOldValue();
+    ASSERT_TRUE(testing_support::WriteOldRunValue(oldPath));
     CSettingDlg dialog(&m_owner);
     EXPECT_EQ(Run(dialog, {[&] { SetCheck(dialog, IDC_SET_RUN_AT_STARTUP, false); }, [&] { Perform(dialog, Act::Apply); },
                            [&] { SetCheck(dialog, IDC_SET_RUN_AT_STARTUP, true); }, [&] { Perform(dialog, Act::OK); }}),
               IDOK);
-    EXPECT_FALSE(oldValueThere());
+    EXPECT_FALSE(testing_support::OldRunValueExists());
     EXPECT_TRUE(m_scheduler.HasTask(L"Tindervale"));
 }
 

@@ -308,6 +308,31 @@ void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* value)
     }
 }
 
+const wchar_t kMachineRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+bool WriteOldRunValue(const std::wstring& path)
+{
+    HKEY key = nullptr;
+    if (::RegCreateKeyW(HKEY_LOCAL_MACHINE, kMachineRunKey, &key) != ERROR_SUCCESS)
+        return false;
+    const bool written = ::RegSetValueExW(key, L"Tindervale", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                                          static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    ::RegCloseKey(key);
+    return written;
+}
+
+bool OldRunValueExists()
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kMachineRunKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    const bool found = ::RegQueryValueExW(key, L"Tindervale", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    ::RegCloseKey(key);
+    return found;
+}
+
+void DeleteOldRunValue() { DeleteRegValue(HKEY_LOCAL_MACHINE, kMachineRunKey, L"Tindervale"); }
+
 std::vector<CTopLevelWindow> TopLevelWindowsOf(DWORD processId)
 {
     struct Search {

@@ -107,6 +107,12 @@ HANDLE StartProcess(const CString& commandLine);
 // Deletes a registry value and, when empty afterwards, nothing else.
 void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* value);
 
+// The machine-wide Run value "Tindervale" that older versions wrote.
+extern const wchar_t kMachineRunKey[];
+bool WriteOldRunValue(const std::wstring& path);
+bool OldRunValueExists();
+void DeleteOldRunValue();
+
 // Watches for message boxes with a caption, in this process or any other,
 // notes the text of each and dismisses it (OK), until destroyed. A box is a
 // dialog with the caption and the box's text control; a dialog with the same

@@ -1,23 +1,38 @@
 // The floor of the start-up, memory and idle figures: the least a Win32
-// program does to show the platform's WebBrowser control in a dialog. The
-// system's own ActiveX host window class ("AtlAxWin", registered by
-// AtlAxWinInit of atl.dll) creates the control from the CLSID in its window
-// text. Built with FLOOR_BARE it shows the same dialog without the control.
+// program does to do the main window's job. It shows the platform's
+// WebBrowser control in a dialog and navigates it to the same home page, on
+// the same site, as the program's first navigation; it puts an icon in the
+// tray and takes it out at exit; and its manifest asks for the common
+// controls 6, as the program's does. The system's own ActiveX host window
+// class ("AtlAxWin", registered by AtlAxWinInit of atl.dll) creates the
+// control from the CLSID in its window text. Built with FLOOR_BARE it shows
+// the same dialog with none of that, for scale.
 #include <windows.h>
 #include <ole2.h>
 #include <exdisp.h>
+#include <shellapi.h>
+
+#ifndef FLOOR_BARE
+#include "Deployment.h"
+#endif
 
 namespace {
 
 const int kFloorTemplate = 101;
 const int kBareTemplate = 102;
 
-const int kBrowserId = 1000;
-
 #ifndef FLOOR_BARE
-// A floor without its browser would measure nothing: it then ends before
-// its window shows, and the launcher reports no start-up.
-bool HostsControl(HWND dialog)
+const int kBrowserId = 1000;
+const UINT kTrayIconId = 1;
+const UINT kTrayMessage = WM_APP + 1;
+
+// The program's home page with no settings stored: its default skin.
+const wchar_t kHomePage[] = L"http://" ORVYN_HOST_CLIENT L"/?Skin=TypeA";
+
+// A floor that loads no page would measure less than the job: without its
+// browser or its first navigation it ends before its window shows, and the
+// launcher reports no start-up.
+bool NavigatesHome(HWND dialog)
 {
     using AtlAxGetControlFn = HRESULT(WINAPI*)(HWND, IUnknown**);
     HMODULE atl = ::GetModuleHandleW(L"atl.dll");
@@ -30,8 +45,36 @@ bool HostsControl(HWND dialog)
     control->Release();
     if (!browser)
         return false;
+    BSTR url = ::SysAllocString(kHomePage);
+    const HRESULT navigated = url ? browser->Navigate(url, nullptr, nullptr, nullptr, nullptr) : E_OUTOFMEMORY;
+    ::SysFreeString(url);
     browser->Release();
-    return true;
+    return SUCCEEDED(navigated);
+}
+
+NOTIFYICONDATAW TrayIconData(HWND dialog)
+{
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = dialog;
+    data.uID = kTrayIconId;
+    return data;
+}
+
+void AddTrayIcon(HWND dialog)
+{
+    NOTIFYICONDATAW data = TrayIconData(dialog);
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = kTrayMessage;
+    data.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    ::lstrcpynW(data.szTip, L"Floor", ARRAYSIZE(data.szTip));
+    ::Shell_NotifyIconW(NIM_ADD, &data);
+}
+
+void RemoveTrayIcon(HWND dialog)
+{
+    NOTIFYICONDATAW data = TrayIconData(dialog);
+    ::Shell_NotifyIconW(NIM_DELETE, &data);
 }
 #endif
 
@@ -40,10 +83,16 @@ INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_INITDIALOG:
 #ifndef FLOOR_BARE
-        if (!HostsControl(dialog))
+        if (!NavigatesHome(dialog))
             ::ExitProcess(3);  // before the dialog is shown
+        AddTrayIcon(dialog);
 #endif
         return TRUE;
+#ifndef FLOOR_BARE
+    case WM_DESTROY:
+        RemoveTrayIcon(dialog);
+        break;
+#endif
     case WM_CLOSE:
         ::EndDialog(dialog, 0);
         return TRUE;

@@ -1,15 +1,24 @@
 // Starts a program and times it from process creation to its first visible
-// top-level window, then keeps it running until told to end it.
+// top-level window, then keeps it running until told to end it, and ends it
+// as a user would.
 //
-//   bench_launch.exe STOPFILE PROGRAM [ARGUMENTS...]
+//   bench_launch.exe STOPFILE END PROGRAM [ARGUMENTS...]
 //
 // Prints, one line each as it happens (stdout, flushed):
 //   pid <id>              the process was created
 //   startup_ms <ms>       its first window is visible (or "startup_ms timeout")
-//   ended <how>           it was ended: "closed", "exit-command", "terminated",
-//                         or "exited" when it ended by itself
-// STOPFILE "-" ends the program as soon as its window is up; any other path
-// ends it once that file exists (bounded). The program runs in its own folder.
+//   opaque_ms <ms>        that window is also at its full opacity: a layered
+//                         window shown nearly transparent counts only once its
+//                         alpha is up ("opaque_ms timeout" if never)
+//   ended <how>           it was ended: "closed" (WM_CLOSE), "exit-command"
+//                         (the main window's 종료 command), "terminated" (by
+//                         its process, after the bound), or "exited" when it
+//                         ended by itself first
+// END is "close" (WM_CLOSE to the window) or "exit-command" (WM_COMMAND with
+// the 종료 command of the tray and main menus: closing the program's window
+// only hides it). STOPFILE "-" ends the program as soon as its window is up;
+// any other path ends it once that file exists (bounded). The program runs in
+// its own folder.
 #include <windows.h>
 
 #include <cstdarg>
@@ -18,14 +27,20 @@
 #include <string>
 
 #include "bench/windows/BenchSupport.h"
+#include "res/resource.h"
 
 namespace {
 
-// The main window's exit command, once the program has a tray: closing the
-// window then only hides it.
-const WPARAM kExitCommand = 32777;
 const DWORD kWindowTimeoutMs = 60000;
+const DWORD kOpaqueTimeoutMs = 10000;
 const DWORD kHoldLimitMs = 900000;
+// How long a program may take to end after its command before it is ended
+// by force: the program's exit waits for its "Exit" report, whose own
+// time-outs are shorter.
+const DWORD kEndBoundMs = 30000;
+// The main window shows at alpha 1 and is raised to its stored opacity (at
+// least 10) once OnInitDialog is done.
+const BYTE kNearlyTransparent = 9;
 
 struct WindowSearch {
     DWORD processId;
@@ -51,6 +66,17 @@ HWND VisibleWindowOf(DWORD processId)
     return search.found;
 }
 
+bool IsOpaque(HWND window)
+{
+    if (!(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED))
+        return true;
+    BYTE alpha = 255;
+    DWORD flags = 0;
+    if (!::GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) || !(flags & LWA_ALPHA))
+        return true;
+    return alpha > kNearlyTransparent;
+}
+
 void Say(const char* format, ...)
 {
     va_list args;
@@ -73,18 +99,17 @@ void WaitForStopFile(const wchar_t* stopFile, HANDLE process)
     }
 }
 
-const char* EndProgram(HANDLE process, HWND window)
+const char* EndProgram(HANDLE process, HWND window, bool exitCommand)
 {
     if (::WaitForSingleObject(process, 0) == WAIT_OBJECT_0)
         return "exited";
-    if (window) {
-        ::PostMessageW(window, WM_CLOSE, 0, 0);
-        if (::WaitForSingleObject(process, 3000) == WAIT_OBJECT_0)
-            return "closed";
-        // A window that only hides on close: its exit command.
-        ::PostMessageW(window, WM_COMMAND, kExitCommand, 0);
-        if (::WaitForSingleObject(process, 20000) == WAIT_OBJECT_0)
-            return "exit-command";
+    if (window && ::IsWindow(window)) {
+        if (exitCommand)
+            ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(ID_TRAY_EXIT, 0), 0);
+        else
+            ::PostMessageW(window, WM_CLOSE, 0, 0);
+        if (::WaitForSingleObject(process, kEndBoundMs) == WAIT_OBJECT_0)
+            return exitCommand ? "exit-command" : "closed";
     }
     ::TerminateProcess(process, 1);
     ::WaitForSingleObject(process, 5000);
@@ -95,14 +120,15 @@ const char* EndProgram(HANDLE process, HWND window)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_launch STOPFILE PROGRAM [ARGUMENTS...]\n");
+    if (argc < 4 || (std::wcscmp(argv[2], L"close") != 0 && std::wcscmp(argv[2], L"exit-command") != 0)) {
+        std::fprintf(stderr, "usage: bench_launch STOPFILE close|exit-command PROGRAM [ARGUMENTS...]\n");
         return 2;
     }
     const wchar_t* stopFile = argv[1];
-    std::wstring program = argv[2];
-    std::wstring commandLine = Quoted(argv[2]);
-    for (int i = 3; i < argc; ++i)
+    const bool exitCommand = std::wcscmp(argv[2], L"exit-command") == 0;
+    std::wstring program = argv[3];
+    std::wstring commandLine = Quoted(argv[3]);
+    for (int i = 4; i < argc; ++i)
         commandLine += L" " + Quoted(argv[i]);
     std::wstring folder = program.substr(0, program.find_last_of(L"\\/"));
 
@@ -123,13 +149,24 @@ int wmain(int argc, wchar_t** argv)
         if (::WaitForSingleObject(info.hProcess, 2) == WAIT_OBJECT_0)
             break;
     }
-    if (window)
+    if (window) {
         Say("startup_ms %.2f\n", NowMs() - start);
-    else
+        const double shown = NowMs();
+        bool opaque = false;
+        while (!(opaque = IsOpaque(window)) && ::IsWindow(window) && NowMs() - shown < kOpaqueTimeoutMs) {
+            if (::WaitForSingleObject(info.hProcess, 2) == WAIT_OBJECT_0)
+                break;
+        }
+        if (opaque)
+            Say("opaque_ms %.2f\n", NowMs() - start);
+        else
+            Say("opaque_ms timeout\n");
+    } else {
         Say("startup_ms timeout\n");
+    }
 
     WaitForStopFile(stopFile, info.hProcess);
-    Say("ended %s\n", EndProgram(info.hProcess, window));
+    Say("ended %s\n", EndProgram(info.hProcess, window, exitCommand));
     ::CloseHandle(info.hThread);
     ::CloseHandle(info.hProcess);
     return window ? 0 : 1;

@@ -1,7 +1,4 @@
-// The main window's browser side: navigation, the login state read from the
-// document's cookie, single sign-on requests, browser events, and closing
-// the service's own browser windows.
-#include "mainwnd/OrvynMainDlg.h"
+#include "mainwnd/ServiceBrowser.h"
 
 #include <exdisp.h>
 #include <mshtml.h>
@@ -11,6 +8,8 @@
 #include "Deployment.h"
 #include "core/ServiceLinks.h"
 #include "framework/ComPtr.h"
+#include "framework/OleHost.h"
+#include "res/resource.h"
 
 const wchar_t kLoginCookieName[] = L"kelvonetid";
 const wchar_t kServiceWindowTarget[] = L"OrvynOpen1";
@@ -57,13 +56,27 @@ CString BuildServicePageBody(const CString& address, const CString& cookie)
 
 bool IsServiceWindowTitle(const CString& title) { return title.Find(kServiceAddress) >= 0; }
 
-void COrvynMainDlg::NavigateMain(const CString& address)
+void CServiceBrowser::Bind(CDataExchange* dx) { DDX_Control(dx, IDC_WEB_BROWSER, m_browser); }
+
+void CServiceBrowser::Nudge()
+{
+    // A control may keep its bottom edge when its top moves, so the height
+    // is taken first and put back last.
+    const long height = m_browser.GetHeight();
+    m_browser.SetTop(m_browser.GetTop() - 1);
+    m_browser.SetWidth(m_browser.GetWidth() + 1);
+    m_browser.SetHeight(height);
+}
+
+void CServiceBrowser::Show(bool show) { m_browser.ShowWindow(show ? SW_SHOW : SW_HIDE); }
+
+void CServiceBrowser::Navigate(const CString& address)
 {
     CTextVariant url(address);
     m_browser.Navigate2(url.Get());
 }
 
-void COrvynMainDlg::OpenServicePage(const CString& address)
+void CServiceBrowser::OpenServicePage(const CString& address)
 {
     CString body = BuildServicePageBody(address, GetDocumentCookie());
 
@@ -88,7 +101,9 @@ void COrvynMainDlg::OpenServicePage(const CString& address)
     m_browser.Navigate2(url.Get(), noFlags.Get(), target.Get(), postData.Get(), headers.Get());
 }
 
-CString COrvynMainDlg::GetDocumentCookie()
+void CServiceBrowser::CloseServiceWindows() { ::EnumWindows(&CloseIfServiceWindow, 0); }
+
+CString CServiceBrowser::GetDocumentCookie()
 {
     CComPtr<IDispatch> document = m_browser.GetDocument();
     if (!document)
@@ -107,24 +122,11 @@ CString COrvynMainDlg::GetDocumentCookie()
     return CString(V_BSTR(cookie.Get()));
 }
 
-bool COrvynMainDlg::IsLoggedIn() { return GetDocumentCookie().Find(kLoginCookieName) >= 0; }
+bool CServiceBrowser::IsLoggedIn() { return GetDocumentCookie().Find(kLoginCookieName) >= 0; }
 
-void COrvynMainDlg::OnDocumentComplete(DISPPARAMS*)
+void CServiceBrowser::KeepOutOfHistory(DISPPARAMS* params)
 {
-    bool now = IsLoggedIn();
-    // Pictures are reloaded only when the state changes.
-    if (now != m_bLoggedIn) {
-        ApplySkin(!now);
-        ShowLoggedInControls(now);
-        Invalidate(TRUE);
-        RefreshTrayIcon();
-    }
-    m_bLoggedIn = now;
-}
-
-void COrvynMainDlg::OnBeforeNavigate2(DISPPARAMS* params)
-{
-    // No history for any navigation; Cancel is left alone.
+    // Cancel is left alone.
     VARIANT* flags = AfxEventArg(params, 2);
     if (!flags)
         return;
@@ -134,36 +136,3 @@ void COrvynMainDlg::OnBeforeNavigate2(DISPPARAMS* params)
     V_VT(flags) = VT_I4;
     V_I4(flags) = navNoHistory;
 }
-
-void COrvynMainDlg::OnNewWindow2(DISPPARAMS*) {}
-
-void COrvynMainDlg::OnCommandStateChange(DISPPARAMS*) {}
-
-void COrvynMainDlg::Login()
-{
-    NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Signup) + ReadUserSetting(UserEnum_UserSetting::CurrentSkin));
-    ShowAndActivate();
-}
-
-void COrvynMainDlg::Logout()
-{
-    CloseServiceWindows();
-    ExpandQuickLinkPanel(false);
-    // The state itself follows the next completed document.
-    NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Logout) + ReadUserSetting(UserEnum_UserSetting::CurrentSkin));
-    ShowAndActivate();
-}
-
-void COrvynMainDlg::OnLogin() { Login(); }
-
-void COrvynMainDlg::OnLogout() { Logout(); }
-
-void COrvynMainDlg::OpenPhoneInfo()
-{
-    m_popupDlg.SetURL(DoGetAppInfo(UserEnum_AppInfo::PhoneInfo));
-    m_popupDlg.DoModal();
-}
-
-void COrvynMainDlg::OnPhoneInfo() { OpenPhoneInfo(); }
-
-void COrvynMainDlg::CloseServiceWindows() { ::EnumWindows(&CloseIfServiceWindow, 0); }

@@ -1,5 +1,4 @@
-// The main window in the tray: its icon, the icon's clicks, and the two menus.
-#include "mainwnd/OrvynMainDlg.h"
+#include "mainwnd/TrayIcon.h"
 
 #include <shellapi.h>
 
@@ -7,6 +6,7 @@
 
 #include "core/PlatformUtil.h"
 #include "core/ProgramMessages.h"
+#include "core/Settings.h"
 #include "framework/Handles.h"
 #include "framework/SystemFunction.h"
 #include "framework/WinApp.h"
@@ -22,7 +22,7 @@ NOTIFYICONDATAW TrayIconData(HWND window)
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof(data);
     data.hWnd = window;
-    data.uID = COrvynMainDlg::kTrayIconId;
+    data.uID = CTrayIcon::kIconId;
     return data;
 }
 
@@ -41,106 +41,81 @@ void AllowTaskbarCreated(HWND window)
 {
     static const auto filter = SYSTEM_FUNCTION(L"user32.dll", ChangeWindowMessageFilterEx);
     if (filter)
-        filter(window, COrvynMainDlg::s_nTaskbarCreatedMessage, MSGFLT_ALLOW, nullptr);
+        filter(window, CTrayIcon::s_nTaskbarCreatedMessage, MSGFLT_ALLOW, nullptr);
 }
 
 }  // namespace
 
-const UINT COrvynMainDlg::s_nTaskbarCreatedMessage = ::RegisterWindowMessageW(L"TaskbarCreated");
+const UINT CTrayIcon::s_nTaskbarCreatedMessage = ::RegisterWindowMessageW(L"TaskbarCreated");
 
-void COrvynMainDlg::RefreshTrayIcon()
+void CTrayIcon::Refresh(bool online)
 {
     NOTIFYICONDATAW data = TrayIconData(m_hWnd);
     NotifyTray(NIM_DELETE, &data);
 
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = WM_TRAYNOTIFY;
-    // The cookie itself: at a login the flag is set only after this call.
-    data.hIcon = LoadTrayIcon(IsLoggedIn() && m_bNetworkUp ? IDI_TRAY_ONLINE : IDI_TRAY_OFFLINE);
+    data.hIcon = LoadTrayIcon(online ? IDI_TRAY_ONLINE : IDI_TRAY_OFFLINE);
     // The program caption, which the window takes as its title only after
     // the first icon is added.
     ::wcsncpy(data.szTip, kProgramCaption, ARRAYSIZE(data.szTip) - 1);
     NotifyTray(NIM_ADD, &data);
-    m_bTrayIconAdded = true;
+    m_bAdded = true;
     AllowTaskbarCreated(m_hWnd);
-
-    SetWindowIcons();
 }
 
-void COrvynMainDlg::SetWindowIcons()
-{
-    // Only a change is sent: setting the icon the window already has changes
-    // nothing, yet costs some milliseconds under Wine, which hands the window
-    // manager a fresh copy of it, and every tray refresh sets it again.
-    for (WPARAM size : {ICON_BIG, ICON_SMALL}) {
-        if (reinterpret_cast<HICON>(SendMessage(WM_GETICON, size)) != m_hIcon)
-            SendMessage(WM_SETICON, size, reinterpret_cast<LPARAM>(m_hIcon));
-    }
-}
-
-void COrvynMainDlg::RemoveTrayIcon()
+void CTrayIcon::Remove()
 {
     NOTIFYICONDATAW data = TrayIconData(m_hWnd);
     NotifyTray(NIM_DELETE, &data);
-    m_bTrayIconAdded = false;
+    m_bAdded = false;
 }
 
-// A program that lives in the tray is unreachable without its icon.
-LRESULT COrvynMainDlg::OnTaskbarCreated(WPARAM, LPARAM)
+CTrayIcon::Request CTrayIcon::OnNotify(LPARAM mouseMessage)
 {
-    if (m_bTrayIconAdded)
-        RefreshTrayIcon();
-    return 0;
-}
-
-LRESULT COrvynMainDlg::OnTrayNotify(WPARAM, LPARAM lParam)
-{
-    switch (static_cast<UINT>(lParam)) {
+    switch (static_cast<UINT>(mouseMessage)) {
     case WM_LBUTTONDBLCLK:
-        m_bTrayClickPending = false;
-        ShowAndActivate();
-        break;
+        m_bClickPending = false;
+        return Request::OpenWindow;
     case WM_LBUTTONDOWN:
         // A single click waits until no double click can follow.
-        if (m_bTrayClickPending) {
-            m_bTrayClickPending = false;
-            KillTimer(kTrayClickTimer);
+        if (m_bClickPending) {
+            m_bClickPending = false;
+            ::KillTimer(m_hWnd, kClickTimer);
         } else {
-            m_bTrayClickPending = true;
-            SetTimer(kTrayClickTimer, ::GetDoubleClickTime());
+            m_bClickPending = true;
+            ::SetTimer(m_hWnd, kClickTimer, ::GetDoubleClickTime(), nullptr);
         }
-        break;
+        return Request::None;
     case WM_RBUTTONDOWN:
-        ShowTrayMenu();
-        break;
+        return Request::ShowMenu;
     default:
-        break;
+        return Request::None;
     }
-    return 0;
 }
 
-void COrvynMainDlg::OnTrayClickTimer()
+CTrayIcon::Request CTrayIcon::OnClickTimer()
 {
-    KillTimer(kTrayClickTimer);
-    if (m_bTrayClickPending) {
-        m_bTrayClickPending = false;
-        ShowTrayMenu();
-    }
+    ::KillTimer(m_hWnd, kClickTimer);
+    if (!m_bClickPending)
+        return Request::None;
+    m_bClickPending = false;
+    return Request::ShowMenu;
 }
 
-void COrvynMainDlg::ShowTrayMenu()
+void CTrayIcon::ShowTrayMenu(bool loggedIn, bool topMost)
 {
     CMenu menu;
     HMENU popup = menu.LoadMenu(AfxGetResourceHandle(), IDR_TRAY_MENU) ? menu.GetSubMenu(0) : nullptr;
     if (!popup)
         return;
-    if (m_bLoggedIn) {
+    if (loggedIn) {
         ::EnableMenuItem(popup, ID_TRAY_LOGIN, MF_BYCOMMAND | MF_GRAYED);
     } else {
         ::EnableMenuItem(popup, ID_TRAY_LOGOUT, MF_BYCOMMAND | MF_GRAYED);
         ::EnableMenuItem(popup, ID_TRAY_SETTINGS, MF_BYCOMMAND | MF_GRAYED);
     }
-    if (ParseDecimal(ReadUserSetting(UserEnum_UserSetting::TopMost)) == 1)
+    if (topMost)
         ::CheckMenuItem(popup, ID_TRAY_TOPMOST, MF_BYCOMMAND | MF_CHECKED);
 
     POINT cursor{};
@@ -149,10 +124,10 @@ void COrvynMainDlg::ShowTrayMenu()
     ::SetForegroundWindow(m_hWnd);
     ::TrackPopupMenu(popup, TPM_RIGHTALIGN, cursor.x, cursor.y, 0, m_hWnd, nullptr);
     // Switches the task away from the menu, so the next tray click opens a fresh one.
-    PostMessage(WM_NULL);
+    ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
 }
 
-void COrvynMainDlg::ShowMainMenu()
+void CTrayIcon::ShowMainMenu()
 {
     CMenu menu;
     HMENU popup = menu.LoadMenu(AfxGetResourceHandle(), IDR_MAIN_MENU) ? menu.GetSubMenu(0) : nullptr;

@@ -1,0 +1,121 @@
+#include "mainwnd/MainFace.h"
+
+#include <shlwapi.h>
+
+#include "core/SkinPaths.h"
+#include "res/resource.h"
+
+namespace {
+
+
+void SkinTitleButton(CxSkinButton& button, const CString& skin, SkinPicture picture, const wchar_t* toolTip)
+{
+    button.SetSkin(GetSkinPicturePath(skin, picture, false), GetSkinPicturePath(skin, picture, true));
+    button.SetToolTipText(toolTip);
+}
+
+}  // namespace
+
+void CMainFace::Bind(CDataExchange* dx)
+{
+    DDX_Control(dx, IDC_BTN_CLOSE, m_btnClose);
+    DDX_Control(dx, IDC_BTN_MINIMIZE, m_btnMinimize);
+    DDX_Control(dx, IDC_BTN_MENU, m_btnMenu);
+    DDX_Control(dx, IDC_BTN_QUICK, m_btnQuick);
+    DDX_Control(dx, IDC_SLIDER_OPACITY, m_sliderOpacity);
+    DDX_Control(dx, IDC_IMG_OFFLINE, m_imgOffline);
+}
+
+void CMainFace::SkinOfflinePicture()
+{
+    const CString picture = GetSettingPicturePath(SettingPicture::Offline, false);
+    m_imgOffline.SetSkin(picture, picture);
+}
+
+void CMainFace::NudgeControls()
+{
+    AfxMoveChildBy(m_sliderOpacity, 1, 0);
+    AfxMoveChildBy(m_btnMenu, 1, 0);
+}
+
+void CMainFace::ApplySkin(const CString& skin, int opacity)
+{
+    // The channel's hover picture is the slider's normal one.
+    m_sliderOpacity.LoadChannelImages(GetSkinPicturePath(skin, SkinPicture::OpacityChannel, true),
+                                      GetSkinPicturePath(skin, SkinPicture::OpacityChannel, false), false,
+                                      0xFF000000, 0, 0);
+    const CString thumb = GetSkinPicturePath(skin, SkinPicture::OpacityThumb, false);
+    m_sliderOpacity.LoadThumbImages(thumb, thumb, false, 0xFF000000, 0, 0);
+    m_sliderOpacity.ShowFocusRectangle(false, false);
+    m_sliderOpacity.SetLimits(kLeastOpacity, kOpaque, false);
+    m_sliderOpacity.SetPosition(opacity);
+
+    SkinTitleButton(m_btnClose, skin, SkinPicture::Close, L"닫기");
+    SkinTitleButton(m_btnMinimize, skin, SkinPicture::Minimise, L"최소화");
+    SkinTitleButton(m_btnMenu, skin, SkinPicture::Menu, L"메뉴");
+    SkinTitleButton(m_btnQuick, skin, SkinPicture::QuickPanel, L"퀵링크 설정");
+}
+
+void CMainFace::ShowLoginButtons(bool show)
+{
+    m_btnMenu.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    m_btnQuick.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CMainFace::ShowOffline(bool offline)
+{
+    if (offline) {
+        m_imgOffline.ShowWindow(SW_SHOW);
+        m_imgOffline.SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        m_btnMenu.ShowWindow(SW_HIDE);
+    } else {
+        m_imgOffline.ShowWindow(SW_HIDE);
+        m_btnMenu.ShowWindow(SW_SHOW);
+    }
+}
+
+void CMainFace::SetBackground(const CString& path)
+{
+    if (path == m_strBackgroundPath && !m_background.IsNull())
+        return;
+    m_strBackgroundPath = path;
+    // A picture that cannot be read leaves nothing to draw, not the last one.
+    CBitmap picture;
+    LoadBitmapFile(picture, path);
+    m_background = std::move(picture);
+}
+
+void CMainFace::UpdateWindowRegion(HWND window)
+{
+    RECT client{};
+    ::GetClientRect(window, &client);
+    HRGN region = ::CreateRoundRectRgn(client.left, client.top, client.right, client.bottom, 4, 4);
+    // The window owns the region from here on.
+    if (region && !::SetWindowRgn(window, region, TRUE))
+        ::DeleteObject(region);
+}
+
+bool CMainFace::Paint(HWND window)
+{
+    CPaintDC paint(window);
+    RECT outer{};
+    ::GetWindowRect(window, &outer);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+
+    // The picture is kept, but the installation may have lost its file since:
+    // an attribute query, not a read.
+    const bool present = ::PathFileExistsW(m_strBackgroundPath) != FALSE;
+
+    CMemoryDC canvas(paint);
+    CMemoryDC picture(paint);
+    CBitmap canvasBitmap;
+    canvasBitmap.CreateCompatibleBitmap(paint, width, height);
+    CSelectObject canvasSelection(canvas, canvasBitmap);
+    {
+        CSelectObject pictureSelection(picture, m_background);
+        ::BitBlt(canvas, 0, 0, width, height, picture, 0, 0, SRCCOPY);
+    }
+    ::BitBlt(paint, 0, 0, width, height, canvas, 0, 0, SRCCOPY);
+    return present;
+}

@@ -1,0 +1,60 @@
+// CQuickLinkBar: the quick-link bar (buttons 1009 to 1014, one per shown
+// link) and the panel that folds out below it: ten service icons that are
+// check boxes, and its take and close buttons. It holds the panel's state;
+// the window moves itself to the height the bar asks for.
+#pragma once
+
+#include "controls/xSkinButton.h"
+#include "core/Settings.h"
+#include "core/SkinPaths.h"
+#include "framework/Dialog.h"
+
+class CQuickLinkBar {
+public:
+    static constexpr int kButtons = kMostShownQuickLinks;
+    static constexpr int kPanelIcons = kPanelIconPictures;
+
+    void Bind(CDataExchange* dx);
+    // The template's rectangles are a pixel off the skin art.
+    void NudgeButtons();
+
+    // The bar's buttons from the shown links: their hover pictures in the
+    // stored skin, the link's name as the tooltip, its address as the text.
+    // Buttons beyond the list keep what they had.
+    void LoadQuickLinkButtons(const CString& storedSkin, const CStringArray& shownLinks);
+    // As many buttons as there are shown links.
+    void UpdateQuickLinkBar(const CStringArray& shownLinks);
+    void HideButtons();
+    // The panel's icons and buttons in a skin; the icons checked by the list.
+    void SkinPanel(const CString& skin, const CStringArray& shownLinks);
+    void CheckPanelIcons(const CStringArray& shownLinks);
+    static void UpdatePanelIconCheck(CxSkinButton& icon, const CStringArray& shownLinks);
+    // After an icon toggled: more than the bar holds unchecks it again, with
+    // a message. Nothing is stored.
+    void EnforceLimit(CxSkinButton& icon);
+    // The panel's choice as display names, shown in the panel's order.
+    void TakeChoice(CStringArray& shownNames, CStringArray& hiddenNames) const;
+
+    // The window's heights with the panel out and folded, from its height now.
+    void SetHeights(int windowHeight);
+    // Records the panel's state; false when it already was so.
+    bool SetExpanded(bool expand);
+    bool IsExpanded() const noexcept { return m_bPanelExpanded; }
+    int WindowHeight() const noexcept { return m_bPanelExpanded ? m_nExpandedHeight : m_nCollapsedHeight; }
+    int GetExpandedHeight() const noexcept { return m_nExpandedHeight; }
+    int GetCollapsedHeight() const noexcept { return m_nCollapsedHeight; }
+
+    // The button or icon with this control id, or null.
+    CxSkinButton* QuickLinkButton(UINT id);
+    CxSkinButton* PanelIcon(UINT id);
+
+    CxSkinButton m_btnQuickLink[kButtons];     // 1009..1014
+    CxSkinButton m_btnPanelIcon[kPanelIcons];  // 1015..1024
+    CxSkinButton m_btnQuickDone;               // 1025
+    CxSkinButton m_btnQuickClose;              // 1026
+
+private:
+    bool m_bPanelExpanded = false;
+    int m_nExpandedHeight = 0;     // pixels
+    int m_nCollapsedHeight = 0;
+};
