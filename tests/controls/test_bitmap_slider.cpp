@@ -41,6 +41,7 @@ protected:
         ASSERT_TRUE(WriteSolidBmp(Picture(L"channel.bmp"), 100, 20, kChannel));
         ASSERT_TRUE(WriteSolidBmp(Picture(L"active.bmp"), 100, 20, kActive));
         ASSERT_TRUE(WriteSolidBmp(Picture(L"thumb.bmp"), 10, 20, kThumb));
+        ASSERT_TRUE(ParkPointer());
     }
     void TearDown() override { slider.reset(); }
 

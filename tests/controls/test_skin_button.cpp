@@ -47,6 +47,7 @@ protected:
         ASSERT_TRUE(WriteSolidBmp(Picture(L"down.bmp"), 23, 17, kDown));
         ASSERT_TRUE(WriteSolidBmp(Picture(L"over.bmp"), 23, 17, kOver));
         ASSERT_TRUE(WriteSolidBmp(Picture(L"disabled.bmp"), 23, 17, kDisabled));
+        ASSERT_TRUE(ParkPointer());
     }
     
     CString Picture(const wchar_t* name) const { return folder.File(name); }
@@ -76,42 +77,6 @@ protected:
         canvas.Render(window);
         return canvas.Pixel(2, 2);
     }
-    // The pointer over a point of the window, with no other window on top:
-    // the button asks the platform where the pointer is, so its checks mean
-    // nothing otherwise. The pointer and the top of the screen are shared
-    // with every program on the display; ctest runs none beside this one.
-    static ::testing::AssertionResult PutCursorOn(HWND window, int x, int y)
-    {
-        POINT point{x, y};
-        ::ClientToScreen(window, &point);
-        if (::WindowFromPoint(point) != window)
-            return ::testing::AssertionFailure() << "another window covers the button";
-        POINT now{};
-        if (::GetCursorPos(&now) && now.x == point.x && now.y == point.y)
-            return ::testing::AssertionSuccess();
-        // The jump makes the platform send a move; let it arrive now, not mid-test.
-        s_moveTarget = window;
-        s_moveSeen = false;
-        HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, &SeeMove, nullptr, ::GetCurrentThreadId());
-        ::SetCursorPos(point.x, point.y);
-        const bool arrived = PumpUntil([] { return s_moveSeen; }, 10000);
-        ::UnhookWindowsHookEx(hook);
-        s_moveTarget = nullptr;
-        if (!arrived)
-            return ::testing::AssertionFailure() << "the pointer's move never reached the button";
-        if (!::GetCursorPos(&now) || now.x != point.x || now.y != point.y || ::WindowFromPoint(now) != window)
-            return ::testing::AssertionFailure() << "the pointer left the button (" << now.x << ", " << now.y << ")";
-        return ::testing::AssertionSuccess();
-    }
-    static LRESULT CALLBACK SeeMove(int code, WPARAM wParam, LPARAM lParam)
-    {
-        const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-        if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_MOUSEMOVE && msg->hwnd == s_moveTarget)
-            s_moveSeen = true;
-        return ::CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    static inline HWND s_moveTarget = nullptr;
-    static inline bool s_moveSeen = false;
 
     TempDir folder;
 };
@@ -156,7 +121,7 @@ TEST_F(SkinButtonTest, CheckBoxTogglesOnlyWhenReleasedOverItself)
     HWND window = box->m_hWnd;
 
     // Pressed, then released outside: no change and no click.
-    ASSERT_TRUE(PutCursorOn(window, 5, 5));
+    ASSERT_TRUE(MovePointerTo(window, 5, 5));
     box->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     box->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(-5), static_cast<WORD>(-5)));
     PumpMessages();
@@ -197,7 +162,7 @@ TEST_F(SkinButtonTest, CheckingARadioButtonClearsTheRestOfItsGroup)
     PumpMessages();
 
     // A click on the second: the others learn of it from posted messages.
-    ASSERT_TRUE(PutCursorOn(second->m_hWnd, 5, 5));
+    ASSERT_TRUE(MovePointerTo(second->m_hWnd, 5, 5));
     second->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     second->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     EXPECT_TRUE(first->IsChecked());
@@ -408,7 +373,7 @@ TEST_F(SkinButtonTest, StatesNamingTheSameFileEachShowIt)
         EXPECT_NE(disabledBitmap, normalBitmap);
         EXPECT_EQ(Face(button->m_hWnd), c.normalFace);
         // The pushed look needs the pointer over the button.
-        ASSERT_TRUE(PutCursorOn(button->m_hWnd, 6, 6));
+        ASSERT_TRUE(MovePointerTo(button->m_hWnd, 6, 6));
         button->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
         EXPECT_EQ(Face(button->m_hWnd), c.overFace);
         button->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 6));
@@ -435,7 +400,7 @@ TEST_F(SkinButtonTest, OverPictureShowsAfterAMoveUntilTheButtonGoesDown)
     EXPECT_EQ(Face(window), kNormal);
 
     // Over the button: the platform's own move (if it sends one) or ours.
-    ASSERT_TRUE(PutCursorOn(window, 6, 6));
+    ASSERT_TRUE(MovePointerTo(window, 6, 6));
     button->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
     EXPECT_TRUE(button->IsHovering());
     EXPECT_EQ(Face(window), kOver);
