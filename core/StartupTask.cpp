@@ -18,27 +18,6 @@ namespace {
 // one user only, and the other logon types run out of sight in session 0.
 const wchar_t kUsersGroupSid[] = L"S-1-5-32-545";
 
-// COM for one call. The settings dialog calls from the UI thread, which hosts
-// the browser control and so already is a single-threaded apartment; then
-// this only counts once more and once less. A thread in the multithreaded
-// apartment refuses (RPC_E_CHANGED_MODE) and can make the calls as it is;
-// there is nothing of ours to undo then.
-class CComForCall {
-public:
-    CComForCall() : m_hr(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    CComForCall(const CComForCall&) = delete;
-    CComForCall& operator=(const CComForCall&) = delete;
-    ~CComForCall()
-    {
-        if (SUCCEEDED(m_hr))
-            ::CoUninitialize();
-    }
-    bool Usable() const { return SUCCEEDED(m_hr) || m_hr == RPC_E_CHANGED_MODE; }
-
-private:
-    HRESULT m_hr;
-};
-
 // The scheduler of this machine, connected as the calling user.
 CComPtr<ITaskService> ConnectToScheduler()
 {
@@ -113,7 +92,9 @@ bool DescribeTask(ITaskService* service, const CString& path, CComPtr<ITaskDefin
 
 bool RegisterStartupTask(const CString& path)
 {
-    CComForCall com;
+    // The settings dialog calls from the UI thread, already a single-threaded
+    // apartment (it hosts the browser control): that only counts once more.
+    CComApartment com;
     if (!com.Usable())
         return false;
     CComPtr<ITaskService> service = ConnectToScheduler();
@@ -134,7 +115,7 @@ bool RegisterStartupTask(const CString& path)
 
 bool RemoveStartupTask()
 {
-    CComForCall com;
+    CComApartment com;
     if (!com.Usable())
         return false;
     CComPtr<ITaskFolder> root = RootFolder(ConnectToScheduler());
@@ -148,7 +129,7 @@ bool RemoveStartupTask()
 
 bool StartupTaskExists()
 {
-    CComForCall com;
+    CComApartment com;
     if (!com.Usable())
         return false;
     CComPtr<ITaskFolder> root = RootFolder(ConnectToScheduler());

@@ -5,6 +5,7 @@
 // pointer held first, so a reference can never be overwritten and lost.
 #pragma once
 
+#include <objbase.h>
 #include <unknwn.h>
 #include <oleauto.h>
 
@@ -123,4 +124,26 @@ public:
 
 private:
     VARIANT m_value;
+};
+
+// COM for the calling thread, for one scope: joins (or makes) a
+// single-threaded apartment and leaves it on the way out, but only when the
+// join took. A thread already in the multithreaded apartment refuses
+// (RPC_E_CHANGED_MODE); it can make its calls as it is, and undoing anyway
+// would tear down the caller's COM.
+class CComApartment {
+public:
+    CComApartment() noexcept : m_hr(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    CComApartment(const CComApartment&) = delete;
+    CComApartment& operator=(const CComApartment&) = delete;
+    ~CComApartment()
+    {
+        if (SUCCEEDED(m_hr))
+            ::CoUninitialize();
+    }
+    // The thread can make COM calls now.
+    bool Usable() const noexcept { return SUCCEEDED(m_hr) || m_hr == RPC_E_CHANGED_MODE; }
+
+private:
+    HRESULT m_hr;
 };

@@ -11,24 +11,6 @@ namespace {
 const long kReturnImmediately = 16;  // wbemFlagReturnImmediately
 const long kEthernetAdapterType = 0;  // AdapterTypeID of Ethernet 802.3
 
-// CoInitialize for the thread, undone once on the way out. A thread already
-// in the multithreaded apartment refuses it (RPC_E_CHANGED_MODE); then there is
-// nothing of ours to undo, and undoing it anyway would tear down the caller's COM.
-class CComApartment {
-public:
-    CComApartment() : m_hr(::CoInitialize(nullptr)) {}
-    CComApartment(const CComApartment&) = delete;
-    CComApartment& operator=(const CComApartment&) = delete;
-    ~CComApartment()
-    {
-        if (SUCCEEDED(m_hr))
-            ::CoUninitialize();
-    }
-
-private:
-    HRESULT m_hr;
-};
-
 // One property value of a WMI object; false when any call fails.
 bool ReadProperty(ISWbemPropertySet* properties, const wchar_t* name, CVariant& value)
 {

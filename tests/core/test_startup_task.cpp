@@ -67,6 +67,17 @@ protected:
     }
     void TearDown() override { DeleteOldRunValue(); }
 
+    // A case's start: the stand-in empty and answering, no old Run value.
+    FakeSchedulerState& StartCase()
+    {
+        FakeSchedulerState& state = m_scheduler.State();
+        state.tasks.clear();
+        state.calls.clear();
+        state.failures.clear();
+        DeleteOldRunValue();
+        return state;
+    }
+
     ScopedApartment m_apartment{COINIT_APARTMENTTHREADED};
     CFakeTaskScheduler m_scheduler;
 };
@@ -144,11 +155,7 @@ TEST_F(StartupTaskTest, TurningOnAndOff)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeSchedulerState& state = m_scheduler.State();
-        state.tasks.clear();
-        state.calls.clear();
-        state.failures.clear();
-        DeleteOldRunValue();
+        FakeSchedulerState& state = StartCase();
         if (c.start & Task)
             state.tasks[L"Tindervale"] = FakeTaskDefinition{};
         if (c.start & RunValue)
@@ -185,11 +192,7 @@ TEST_F(StartupTaskTest, IsRunAtStartupAsksForTheTaskAndCountsTheOldValue)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeSchedulerState& state = m_scheduler.State();
-        state.tasks.clear();
-        state.calls.clear();
-        state.failures.clear();
-        DeleteOldRunValue();
+        FakeSchedulerState& state = StartCase();
         if (c.task)
             state.tasks[L"Tindervale"] = FakeTaskDefinition{};
         // A task of another program does not count.
