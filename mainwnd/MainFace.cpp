@@ -7,7 +7,6 @@
 
 namespace {
 
-
 void SkinTitleButton(CxSkinButton& button, const CString& skin, SkinPicture picture, const wchar_t* toolTip)
 {
     button.SetSkin(GetSkinPicturePath(skin, picture, false), GetSkinPicturePath(skin, picture, true));
@@ -40,20 +39,23 @@ void CMainFace::NudgeControls()
 
 void CMainFace::ApplySkin(const CString& skin, int opacity)
 {
-    // The channel's hover picture is the slider's normal one.
-    m_sliderOpacity.LoadChannelImages(GetSkinPicturePath(skin, SkinPicture::OpacityChannel, true),
-                                      GetSkinPicturePath(skin, SkinPicture::OpacityChannel, false), false,
-                                      0xFF000000, 0, 0);
-    const CString thumb = GetSkinPicturePath(skin, SkinPicture::OpacityThumb, false);
-    m_sliderOpacity.LoadThumbImages(thumb, thumb, false, 0xFF000000, 0, 0);
+    // The pictures are read again only when the skin changes.
+    if (skin != m_strSkin) {
+        m_strSkin = skin;
+        // The channel's hover picture is the slider's normal one.
+        m_sliderOpacity.LoadChannelImages(GetSkinPicturePath(skin, SkinPicture::OpacityChannel, true),
+                                          GetSkinPicturePath(skin, SkinPicture::OpacityChannel, false), false,
+                                          0xFF000000, 0, 0);
+        const CString thumb = GetSkinPicturePath(skin, SkinPicture::OpacityThumb, false);
+        m_sliderOpacity.LoadThumbImages(thumb, thumb, false, 0xFF000000, 0, 0);
+        SkinTitleButton(m_btnClose, skin, SkinPicture::Close, L"닫기");
+        SkinTitleButton(m_btnMinimize, skin, SkinPicture::Minimise, L"최소화");
+        SkinTitleButton(m_btnMenu, skin, SkinPicture::Menu, L"메뉴");
+        SkinTitleButton(m_btnQuick, skin, SkinPicture::QuickPanel, L"퀵링크 설정");
+    }
     m_sliderOpacity.ShowFocusRectangle(false, false);
     m_sliderOpacity.SetLimits(kLeastOpacity, kOpaque, false);
     m_sliderOpacity.SetPosition(opacity);
-
-    SkinTitleButton(m_btnClose, skin, SkinPicture::Close, L"닫기");
-    SkinTitleButton(m_btnMinimize, skin, SkinPicture::Minimise, L"최소화");
-    SkinTitleButton(m_btnMenu, skin, SkinPicture::Menu, L"메뉴");
-    SkinTitleButton(m_btnQuick, skin, SkinPicture::QuickPanel, L"퀵링크 설정");
 }
 
 void CMainFace::ShowLoginButtons(bool show)

@@ -18,8 +18,8 @@ public:
     void SkinOfflinePicture();
     // The template's rectangles are a pixel off the skin art.
     void NudgeControls();
-    // The slider and the title buttons from one skin; the slider shows the
-    // stored opacity.
+    // The slider and the title buttons from one skin, read again only when
+    // it changes; the slider shows the stored opacity.
     void ApplySkin(const CString& skin, int opacity);
     // The menu and quick-link buttons are for logged-in users only.
     void ShowLoginButtons(bool show);
@@ -44,6 +44,7 @@ public:
     CxSkinButton m_imgOffline;        // 1027
 
 private:
+    CString m_strSkin;                // the skin the buttons and the slider wear
     CString m_strBackgroundPath;
     CBitmap m_background;             // empty when the file could not be read
 };

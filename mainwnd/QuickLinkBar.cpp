@@ -49,9 +49,12 @@ void CQuickLinkBar::LoadQuickLinkButtons(const CString& storedSkin, const CStrin
     const size_t count = std::min<size_t>(shownLinks.size(), kButtons);
     for (size_t i = 0; i < count; ++i) {
         CxSkinButton& button = m_btnQuickLink[i];
-        // The hover picture in every state.
+        // The hover picture in every state, read again only when it changes.
         const CString picture = GetSkinBitmapPathIn(storedSkin, shownLinks[i], true);
-        button.SetSkin(picture, picture);
+        if (picture != m_strButtonPicture[i] || button.GetNormalBitmap().IsNull()) {
+            button.SetSkin(picture, picture);
+            m_strButtonPicture[i] = picture;
+        }
         CString name, address;
         GetLinkByKey(shownLinks[i], name, address);
         button.SetToolTipText(name);
@@ -75,15 +78,29 @@ void CQuickLinkBar::SkinPanel(const CString& skin, const CStringArray& shownLink
 {
     for (int i = 0; i < kPanelIcons; ++i) {
         CxSkinButton& icon = m_btnPanelIcon[i];
-        icon.SetSkin(GetSkinPicturePath(skin, kPanelIconSpecs[i].picture, false),
-                     GetSkinPicturePath(skin, kPanelIconSpecs[i].picture, true));
         icon.Tag = kPanelIconSpecs[i].displayName;
         UpdatePanelIconCheck(icon, shownLinks);
     }
+    if (skin != m_strPanelSkin) {
+        m_strPanelSkin = skin;
+        m_bPanelPicturesStale = true;
+    }
+    if (m_bPanelExpanded)
+        LoadPanelPictures();
+}
+
+void CQuickLinkBar::LoadPanelPictures()
+{
+    if (!m_bPanelPicturesStale || m_strPanelSkin.IsEmpty())
+        return;
+    m_bPanelPicturesStale = false;
+    for (int i = 0; i < kPanelIcons; ++i)
+        m_btnPanelIcon[i].SetSkin(GetSkinPicturePath(m_strPanelSkin, kPanelIconSpecs[i].picture, false),
+                                  GetSkinPicturePath(m_strPanelSkin, kPanelIconSpecs[i].picture, true));
     // No mouse-over pictures for these two.
-    const CString close = GetSkinPicturePath(skin, SkinPicture::PanelClose, false);
+    const CString close = GetSkinPicturePath(m_strPanelSkin, SkinPicture::PanelClose, false);
     m_btnQuickClose.SetSkin(close, close);
-    const CString done = GetSkinPicturePath(skin, SkinPicture::PanelDone, false);
+    const CString done = GetSkinPicturePath(m_strPanelSkin, SkinPicture::PanelDone, false);
     m_btnQuickDone.SetSkin(done, done);
 }
 
@@ -128,6 +145,8 @@ bool CQuickLinkBar::SetExpanded(bool expand)
     if (expand == m_bPanelExpanded)
         return false;
     m_bPanelExpanded = expand;
+    if (expand)
+        LoadPanelPictures();
     return true;
 }
 

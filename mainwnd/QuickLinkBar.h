@@ -26,6 +26,8 @@ public:
     void UpdateQuickLinkBar(const CStringArray& shownLinks);
     void HideButtons();
     // The panel's icons and buttons in a skin; the icons checked by the list.
+    // A folded panel is cut off the window: its pictures are read when it
+    // next unfolds, and only when their skin has changed.
     void SkinPanel(const CString& skin, const CStringArray& shownLinks);
     void CheckPanelIcons(const CStringArray& shownLinks);
     static void UpdatePanelIconCheck(CxSkinButton& icon, const CStringArray& shownLinks);
@@ -37,7 +39,8 @@ public:
 
     // The window's heights with the panel out and folded, from its height now.
     void SetHeights(int windowHeight);
-    // Records the panel's state; false when it already was so.
+    // Records the panel's state, dressing an unfolding panel in its skin;
+    // false when it already was so.
     bool SetExpanded(bool expand);
     bool IsExpanded() const noexcept { return m_bPanelExpanded; }
     int WindowHeight() const noexcept { return m_bPanelExpanded ? m_nExpandedHeight : m_nCollapsedHeight; }
@@ -54,6 +57,11 @@ public:
     CxSkinButton m_btnQuickClose;              // 1026
 
 private:
+    void LoadPanelPictures();
+
+    CString m_strButtonPicture[kButtons];   // what each bar button shows
+    CString m_strPanelSkin;                 // the skin the panel wears, or is to wear
+    bool m_bPanelPicturesStale = true;      // the panel's pictures are not m_strPanelSkin's yet
     bool m_bPanelExpanded = false;
     int m_nExpandedHeight = 0;     // pixels
     int m_nCollapsedHeight = 0;
