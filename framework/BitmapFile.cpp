@@ -1,12 +1,13 @@
 // Every skinned window reads dozens of small BMP files when it starts and
 // again at each skin change. The platform's image loader maps the file, asks
 // for a screen context and converts the picture on every call; under Wine that
-// is about three times the cost of reading the file once and handing its bits
-// to CreateDIBitmap with one display context. The uncompressed true-colour
-// files that skins are made of take that short way; every other kind (palettes,
-// run-length coding, bit fields, OS/2 headers, embedded JPEG or PNG) and every
-// file whose header does not add up goes to the platform's loader, which then
-// decides as before.
+// is about three times the cost of reading the file once into a 32-bit
+// device-independent bitmap, the display's own pixel format, which needs no
+// device context and so can be made on any thread. The uncompressed
+// true-colour files that skins are made of take that short way; every other
+// kind (palettes, run-length coding, bit fields, OS/2 headers, embedded JPEG
+// or PNG) and every file whose header does not add up goes to the platform's
+// loader, which then decides as before.
 #include "framework/BitmapFile.h"
 
 #include <cstring>
@@ -19,22 +20,6 @@ namespace {
 // Far above any skin picture; keeps a hostile header from asking for gigabytes.
 constexpr LONGLONG kMostFileBytes = 64LL * 1024 * 1024;
 constexpr LONG kMostSide = 16384;
-
-// One information context of the display for the process's life: the format
-// that CreateDIBitmap converts to, without a screen context per picture.
-HDC DisplayContext()
-{
-    struct DisplayIC {
-        HDC dc = ::CreateICW(L"DISPLAY", nullptr, nullptr, nullptr);
-        ~DisplayIC()
-        {
-            if (dc)
-                ::DeleteDC(dc);
-        }
-    };
-    static DisplayIC display;
-    return display.dc;
-}
 
 bool ReadWholeFile(const wchar_t* path, std::vector<BYTE>& bytes)
 {
@@ -78,13 +63,27 @@ bool TrueColourPicture(const std::vector<BYTE>& file, BITMAPINFOHEADER& info, si
 HBITMAP ReadBitmapFile(const wchar_t* path)
 {
     std::vector<BYTE> file;
-    BITMAPINFO info{};
+    BITMAPINFOHEADER header{};
     size_t bitsOffset = 0;
-    HDC display = DisplayContext();
-    if (display && path && *path && ReadWholeFile(path, file) && TrueColourPicture(file, info.bmiHeader, bitsOffset)) {
-        if (HBITMAP bitmap = ::CreateDIBitmap(display, &info.bmiHeader, CBM_INIT, file.data() + bitsOffset, &info,
-                                              DIB_RGB_COLORS))
-            return bitmap;
+    if (path && *path && ReadWholeFile(path, file) && TrueColourPicture(file, header, bitsOffset)) {
+        // 32 bits per pixel, top row first, as the display keeps its pixels.
+        const LONG width = header.biWidth;
+        const LONG rows = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+        BITMAPINFO format{};
+        format.bmiHeader = {sizeof(format.bmiHeader), width, -rows, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        if (HBITMAP picture = ::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0)) {
+            const size_t sourcePixel = header.biBitCount / 8;
+            const size_t sourceStride = (static_cast<size_t>(width) * header.biBitCount + 31) / 32 * 4;
+            auto* target = static_cast<DWORD*>(bits);
+            for (LONG y = 0; y < rows; ++y) {
+                const LONG sourceRow = header.biHeight < 0 ? y : rows - 1 - y;
+                const BYTE* source = file.data() + bitsOffset + sourceRow * sourceStride;
+                for (LONG x = 0; x < width; ++x, source += sourcePixel)
+                    *target++ = source[0] | source[1] << 8 | source[2] << 16;
+            }
+            return picture;
+        }
     }
     return static_cast<HBITMAP>(::LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }

@@ -4,6 +4,7 @@
 
 #include "core/PlatformUtil.h"
 #include "core/ServiceLinks.h"
+#include "framework/PictureBatch.h"
 #include "res/resource.h"
 
 namespace {
@@ -51,7 +52,7 @@ void CQuickLinkBar::LoadQuickLinkButtons(const CString& storedSkin, const CStrin
         CxSkinButton& button = m_btnQuickLink[i];
         // The hover picture in every state, read again only when it changes.
         const CString picture = GetSkinBitmapPathIn(storedSkin, shownLinks[i], true);
-        if (picture != m_strButtonPicture[i] || button.GetNormalBitmap().IsNull()) {
+        if (NeedsPicture(i, picture)) {
             button.SetSkin(picture, picture);
             m_strButtonPicture[i] = picture;
         }
@@ -60,6 +61,22 @@ void CQuickLinkBar::LoadQuickLinkButtons(const CString& storedSkin, const CStrin
         button.SetToolTipText(name);
         button.Tag = address;
     }
+}
+
+void CQuickLinkBar::ListButtonPictures(const CString& storedSkin, const CStringArray& shownLinks,
+                                       std::vector<CString>& paths) const
+{
+    const size_t count = std::min<size_t>(shownLinks.size(), kButtons);
+    for (size_t i = 0; i < count; ++i) {
+        const CString picture = GetSkinBitmapPathIn(storedSkin, shownLinks[i], true);
+        if (NeedsPicture(i, picture))
+            paths.push_back(picture);
+    }
+}
+
+bool CQuickLinkBar::NeedsPicture(size_t button, const CString& picture) const
+{
+    return picture != m_strButtonPicture[button] || m_btnQuickLink[button].GetNormalBitmap().IsNull();
 }
 
 void CQuickLinkBar::UpdateQuickLinkBar(const CStringArray& shownLinks)
@@ -89,19 +106,40 @@ void CQuickLinkBar::SkinPanel(const CString& skin, const CStringArray& shownLink
         LoadPanelPictures();
 }
 
+void CQuickLinkBar::ListPanelPictures(const CString& skin, std::vector<CString>& paths) const
+{
+    if (m_bPanelExpanded && (skin != m_strPanelSkin || m_bPanelPicturesStale))
+        AddPanelPictures(skin, paths);
+}
+
+// In the order LoadPanelPictures reads them.
+void CQuickLinkBar::AddPanelPictures(const CString& skin, std::vector<CString>& paths)
+{
+    for (const auto& spec : kPanelIconSpecs) {
+        paths.push_back(GetSkinPicturePath(skin, spec.picture, false));
+        paths.push_back(GetSkinPicturePath(skin, spec.picture, true));
+    }
+    paths.push_back(GetSkinPicturePath(skin, SkinPicture::PanelClose, false));
+    paths.push_back(GetSkinPicturePath(skin, SkinPicture::PanelDone, false));
+}
+
 void CQuickLinkBar::LoadPanelPictures()
 {
     if (!m_bPanelPicturesStale || m_strPanelSkin.IsEmpty())
         return;
     m_bPanelPicturesStale = false;
-    for (int i = 0; i < kPanelIcons; ++i)
-        m_btnPanelIcon[i].SetSkin(GetSkinPicturePath(m_strPanelSkin, kPanelIconSpecs[i].picture, false),
-                                  GetSkinPicturePath(m_strPanelSkin, kPanelIconSpecs[i].picture, true));
+    std::vector<CString> paths;
+    AddPanelPictures(m_strPanelSkin, paths);
+    const auto readAhead = CPictureBatch::StartUnlessReading(paths);
+    const CPictureBatch::CScope takeReadAhead(readAhead.get());
+    size_t next = 0;
+    for (CxSkinButton& icon : m_btnPanelIcon) {
+        icon.SetSkin(paths[next], paths[next + 1]);
+        next += 2;
+    }
     // No mouse-over pictures for these two.
-    const CString close = GetSkinPicturePath(m_strPanelSkin, SkinPicture::PanelClose, false);
-    m_btnQuickClose.SetSkin(close, close);
-    const CString done = GetSkinPicturePath(m_strPanelSkin, SkinPicture::PanelDone, false);
-    m_btnQuickDone.SetSkin(done, done);
+    m_btnQuickClose.SetSkin(paths[next], paths[next]);
+    m_btnQuickDone.SetSkin(paths[next + 1], paths[next + 1]);
 }
 
 void CQuickLinkBar::CheckPanelIcons(const CStringArray& shownLinks)
@@ -112,10 +150,11 @@ void CQuickLinkBar::CheckPanelIcons(const CStringArray& shownLinks)
 
 void CQuickLinkBar::UpdatePanelIconCheck(CxSkinButton& icon, const CStringArray& shownLinks)
 {
-    icon.SetCheck(BST_UNCHECKED);
     const CString key = GetLinkKeyByName(icon.Tag);
-    if (std::find(shownLinks.begin(), shownLinks.end(), key) != shownLinks.end())
-        icon.SetCheck(BST_CHECKED);
+    const bool shown = std::find(shownLinks.begin(), shownLinks.end(), key) != shownLinks.end();
+    // Each change repaints the icon: a re-apply mostly changes none.
+    if (icon.IsChecked() != shown)
+        icon.SetCheck(shown ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CQuickLinkBar::EnforceLimit(CxSkinButton& icon)

@@ -10,6 +10,7 @@
 #include "core/ServiceLinks.h"
 #include "core/Settings.h"
 #include "core/SkinPaths.h"
+#include "framework/PictureBatch.h"
 #include "mainwnd/OrvynMainDlg.h"
 #include "res/resource.h"
 #include "tests/browser/FakeWebBrowser.h"
@@ -470,7 +471,7 @@ TEST_F(MainWindow, PanelIconsAreCheckedForTheShownLinks)
 }
 
 // A skin change reads only the pictures that change, and the folded panel's
-// only when it unfolds.
+// only when it unfolds; what it reads is what it lists to read ahead.
 TEST_F(MainWindow, ASkinChangeReadsOnlyWhatChangesAndTheFoldedPanelWhenItUnfolds)
 {
     Store(L"CurrentSkin", L"TypeB");
@@ -501,7 +502,17 @@ TEST_F(MainWindow, ASkinChangeReadsOnlyWhatChangesAndTheFoldedPanelWhenItUnfolds
             dlg.ExpandQuickLinkPanel(false);
         if (step.appliedSkin) {
             Store(L"CurrentSkin", step.appliedSkin);
-            dlg.ApplySkin(false, CUserSettings::Read());
+            const CUserSettings settings = CUserSettings::Read();
+            // The list that the skin change reads ahead is what it reads.
+            std::vector<CString> listed;
+            dlg.ListSkinPictures(false, settings, listed);
+            CPictureBatch batch(listed);
+            {
+                const CPictureBatch::CScope scope(&batch);
+                dlg.ApplySkin(false, settings);
+            }
+            EXPECT_EQ(batch.Misses(), 0u);
+            EXPECT_EQ(batch.Untaken(), 0u);
         }
         if (step.unfolded)
             dlg.ExpandQuickLinkPanel(true);
