@@ -136,7 +136,8 @@ BOOL COrvynMainDlg::OnInitDialog()
     PlaceAtStartUpPosition();
 
     m_quickLinks.SetExpanded(true);
-    m_startupProfile.Run(CStartupProfile::TrayIcon, [&] { RefreshTrayIcon(); });
+    // The icon is added beside the rest of the start, which waits for it last.
+    m_startupProfile.Run(CStartupProfile::TrayIcon, [&] { RefreshTrayIcon(true); });
     UpdateWindowRegion();
 
     SetWindowText(kProgramCaption);
@@ -177,6 +178,7 @@ BOOL COrvynMainDlg::OnInitDialog()
     m_startupProfile.Run(CStartupProfile::ReportStart, [&] { ReportUsage(L"Start"); });
 
     ApplyOpacity(settings.WindowOpacity());
+    m_startupProfile.Run(CStartupProfile::TrayIcon, [&] { m_tray.EndRefresh(); });
     m_startupProfile.Tell();
     return TRUE;
 }
@@ -317,10 +319,14 @@ void COrvynMainDlg::OpenPhoneInfo()
 
 // ---- The tray ------------------------------------------------------------------
 
-void COrvynMainDlg::RefreshTrayIcon()
+void COrvynMainDlg::RefreshTrayIcon(bool inBackground)
 {
     // The cookie itself: at a login the state is recorded only after this call.
-    m_tray.Refresh(m_service.IsLoggedIn() && m_bNetworkUp);
+    const bool online = m_service.IsLoggedIn() && m_bNetworkUp;
+    if (inBackground)
+        m_tray.BeginRefresh(online);
+    else
+        m_tray.Refresh(online);
     SetWindowIcons();
 }
 

@@ -74,8 +74,8 @@ public:
 
     // --- Tray ---
     // The icon afresh: online while the document says logged in and the
-    // network is up.
-    void RefreshTrayIcon();
+    // network is up; inBackground adds it on a thread of its own (CTrayIcon).
+    void RefreshTrayIcon(bool inBackground = false);
     // The program's icon as the window's big and small icon.
     void SetWindowIcons();
 
