@@ -20,10 +20,14 @@
 
 #include <oaidl.h>
 
+#include <memory>
+#include <vector>
+
 #include "browser/ExternalHost.h"
 #include "core/Settings.h"
 #include "framework/BorderlessDialog.h"
 #include "framework/OleHost.h"
+#include "framework/PictureBatch.h"
 #include "mainwnd/MainFace.h"
 #include "mainwnd/QuickLinkBar.h"
 #include "mainwnd/ServiceBrowser.h"
@@ -53,6 +57,9 @@ public:
     // Every skin picture of the window's own controls; loggedOutLook takes
     // the default skin's pictures, else the stored skin's.
     void ApplySkin(bool loggedOutLook, const CUserSettings& settings);
+    // Adds the files that ApplySkin would read now, in its order; a folded
+    // panel reads none.
+    void ListSkinPictures(bool loggedOutLook, const CUserSettings& settings, std::vector<CString>& paths) const;
     void ShowLoggedInControls(bool loggedIn, const CUserSettings& settings);
     void ExpandQuickLinkPanel(bool expand);
     void UpdateWindowRegion() { CMainFace::UpdateWindowRegion(m_hWnd); }
@@ -67,8 +74,8 @@ public:
 
     // --- Tray ---
     // The icon afresh: online while the document says logged in and the
-    // network is up.
-    void RefreshTrayIcon();
+    // network is up; inBackground adds it on a thread of its own (CTrayIcon).
+    void RefreshTrayIcon(bool inBackground = false);
     // The program's icon as the window's big and small icon.
     void SetWindowIcons();
 
@@ -118,8 +125,10 @@ protected:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    void PreCreateDialog() override;
     void PlaceAtStartUpPosition();
     // The face's background for the login state and the stored skin.
+    static CString BackgroundPath(bool loggedIn, const CUserSettings& settings);
     void UpdateBackground(bool loggedIn, const CUserSettings& settings);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
@@ -174,6 +183,7 @@ protected:
     CTrayIcon m_tray;
     CUsageReporter m_usage;
     CStartupProfile m_startupProfile;
+    std::unique_ptr<CPictureBatch> m_startPictures;  // read ahead for the first look
 
     // Kept for the window's life; opened modally from the main window.
     CSettingDlg m_settingDlg;
