@@ -335,8 +335,9 @@ BEGIN {
     if (!(skin in loaded))
         fail("no palette for skin " skin)
     # 200 % doubles the 100 % drawings; the scales between have their own.
+    gk = (lay["scale"] == 200) ? 2 : 1
     if (lay["scale"] == 100 || lay["scale"] == 200)
-        load_glyphs(glyphs "/100.txt", lay["scale"] / 100)
+        load_glyphs(glyphs "/100.txt", gk)
     else
         load_glyphs(glyphs "/" lay["scale"] ".txt", 1)
     sheetw = rnd(720 * f); pad = 2
@@ -377,10 +378,12 @@ BEGIN {
         vars["glyph"] = gpath[g]; vars["glyph2"] = gpath2[g]
         # Glyph box: the picture, or the part named by bx,by,bw,bh (in
         # 100 % pixels), centred on whole pixels of this scale.
-        bx = ("bx" in vars) ? rnd(vars["bx"] * f) : 0;  by = ("by" in vars) ? rnd(vars["by"] * f) : 0
-        bw = ("bw" in vars) ? rnd(vars["bw"] * f) : w;  bh = ("bh" in vars) ? rnd(vars["bh"] * f) : h
-        vars["gx"] = num((bx + int((bw - gw[g]) / 2)) / u)
-        vars["gy"] = num((by + int((bh - gh[g]) / 2)) / u)
+        # On a doubled grid the glyph goes where the 100 % one goes, doubled,
+        # so the picture is the 100 % picture with every pixel doubled.
+        bx = ("bx" in vars) ? rnd(vars["bx"] * f / gk) : 0;  by = ("by" in vars) ? rnd(vars["by"] * f / gk) : 0
+        bw = ("bw" in vars) ? rnd(vars["bw"] * f / gk) : int(w / gk);  bh = ("bh" in vars) ? rnd(vars["bh"] * f / gk) : int(h / gk)
+        vars["gx"] = num(gk * (bx + int((bw - gw[g] / gk) / 2)) / u)
+        vars["gy"] = num(gk * (by + int((bh - gh[g] / gk) / 2)) / u)
     }
 
     # Shelf packing, left to right, top to bottom.

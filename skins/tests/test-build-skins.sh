@@ -405,6 +405,27 @@ for sc in $scales; do
     if [ ${#fold_bad[@]} -eq 0 ]; then ok "$sc %: the bar shows folded, the panel only open"; else not_ok "$sc % fold" "${fold_bad[@]}"; fi
 done
 
+# --- Glyphs stay sharp at every scale ---------------------------------------
+# A bar icon is its ground and its glyph: two colours at every scale (a glyph
+# resampled or drawn off the pixel grid blends into more).  At 200 % every
+# main-window picture without text is its 100 % picture with each pixel
+# doubled: the glyphs on the doubled grid, the shapes on whole pixels.
+glyph_bad=()
+for sc in $scales; do
+    while read -r f k; do
+        [ "$k" = 2 ] || glyph_bad+=("$sc/TypeA/$f: $k colours")
+    done < <(cd "$out/$sc/TypeA" && "$CONVERT" $(for f in $services; do echo "Ico_$f.bmp Ico_${f}_o.bmp"; done) \
+                 -format '%t %k\n' info:)
+done
+for s in TypeA TypeG; do
+    for f in $(main_names); do
+        [ "$f" != Body ] || continue
+        d=$("$CONVERT" '(' "$out/$s/$f.bmp" -scale 200% ')' "$out/200/$s/$f.bmp" -metric AE -compare -format '%[distortion]' info: 2>&1)
+        [ "$d" = 0 ] || glyph_bad+=("200/$s/$f: $d pixels differ from the 100 % picture doubled")
+    done
+done
+if [ ${#glyph_bad[@]} -eq 0 ]; then ok "glyphs are sharp at every scale and doubled at 200 %"; else not_ok "sharp glyphs" "${glyph_bad[@]}"; fi
+
 # --- Hover pictures visibly differ (at least a tenth of the pixels) ----------
 hover_bad=()
 for f in "${!W[@]}"; do
