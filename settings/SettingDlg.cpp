@@ -136,12 +136,13 @@ LRESULT CSettingDlg::OnDpiChanged(WPARAM wParam, LPARAM lParam)
     SetCaptionBandDpi(m_nDpi);
     // Nothing shows until all is in place: one paint, not one per control.
     SendMessage(WM_SETREDRAW, FALSE);
+    // The new size first: the labels' room is measured against it.
+    SetWindowPos(nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     LayOutAt(m_nDpi);
     NudgeApply();
     GiveTextsRoom();
     LoadPictures();
-    SetWindowPos(nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessage(WM_SETREDRAW, TRUE);
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     return 0;
