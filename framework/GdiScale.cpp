@@ -3,6 +3,7 @@
 // platform's HALFTONE stretching differs between Windows versions and Wine).
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "framework/Gdi.h"
@@ -48,31 +49,27 @@ struct Taps {
     std::vector<std::vector<double>> weights;
 };
 
-// A tent filter as wide as one output pixel (never narrower than one source
-// pixel): bilinear when enlarging, an area-weighted average when reducing,
-// and the identity at the same size.
+// Enlarging: bilinear (a tent one source pixel wide). Reducing: each output
+// pixel the average of the source area it covers (a box). The same size
+// gives the identity either way.
 Taps MakeTaps(int from, int to)
 {
     Taps taps;
     const double ratio = static_cast<double>(to) / from;
-    const double radius = ratio < 1.0 ? 1.0 / ratio : 1.0;
     for (int i = 0; i < to; ++i) {
-        const double centre = (i + 0.5) / ratio - 0.5;
-        const int low = static_cast<int>(std::ceil(centre - radius + 1e-9));
-        const int high = static_cast<int>(std::floor(centre + radius - 1e-9));
         std::vector<double> weights;
-        double total = 0;
-        for (int s = low; s <= high; ++s) {
-            const double w = 1.0 - std::fabs(s - centre) / radius;
-            weights.push_back(w > 0 ? w : 0);
-            total += weights.back();
-        }
-        if (total <= 0) {
-            weights.assign(1, 1.0);
-            taps.first.push_back(static_cast<int>(std::lround(centre)));
+        if (ratio >= 1.0) {
+            const double centre = (i + 0.5) / ratio - 0.5;
+            const int low = static_cast<int>(std::floor(centre));
+            const double right = centre - low;
+            taps.first.push_back(low);
+            weights = {1.0 - right, right};
         } else {
-            for (double& w : weights)
-                w /= total;
+            const double start = i / ratio, end = (i + 1) / ratio;
+            const int low = static_cast<int>(std::floor(start));
+            const int high = static_cast<int>(std::ceil(end));
+            for (int s = low; s < high; ++s)
+                weights.push_back((std::min<double>(end, s + 1) - std::max<double>(start, s)) * ratio);
             taps.first.push_back(low);
         }
         taps.weights.push_back(std::move(weights));
