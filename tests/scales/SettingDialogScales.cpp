@@ -200,6 +200,26 @@ void ExpectRoomForHangul(const CSettingDlg& dialog)
     EXPECT_LE(r.right, dialog.GetClientRect().right);
 }
 
+// The drag band is 28 rows at 100 %: its last row shows the move cursor, the
+// row below it the arrow.
+void ExpectCaptionBandAtScale(const CSettingDlg& dialog)
+{
+    const int band = ScaleForDpi(CSettingDlg::kTitleBandHeight, dialog.GetDpi());
+    const RECT client = dialog.GetClientRect();
+    const struct {
+        int y;
+        const wchar_t* cursor;
+    } rows[] = {{band - 1, IDC_SIZEALL}, {band, IDC_ARROW}};
+    for (const auto& row : rows) {
+        POINT at{client.right / 2, row.y};
+        ::ClientToScreen(dialog.m_hWnd, &at);
+        ::SetCursorPos(at.x, at.y);
+        ::SendMessageW(dialog.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog.m_hWnd),
+                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, row.cursor)) << "row " << row.y << " of a band of " << band;
+    }
+}
+
 // Paints that reach a window through the message loop, from now on.
 class CPaintCounter {
 public:
@@ -263,6 +283,7 @@ TEST_F(SettingDialogTest, DISABLED_AtTheRowsScale)
                      else
                          ExpectSmoothlyResampled(dialog.m_hWnd, start);
                      ExpectRoomForHangul(dialog);
+                     ExpectCaptionBandAtScale(dialog);
                      ran = true;
                  },
                  [&] {
@@ -288,6 +309,7 @@ TEST_F(SettingDialogTest, DISABLED_AtTheRowsScale)
                      });
                      ExpectDrawnAsRendered(dialog.m_hWnd, row->set);
                      ExpectRoomForHangul(dialog);
+                     ExpectCaptionBandAtScale(dialog);
 
                      // And back: the very layout it started with, nothing drifted.
                      SendDpiChanged(dialog.m_hWnd, from, before);
