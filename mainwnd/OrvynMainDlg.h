@@ -25,6 +25,7 @@
 #include "framework/BorderlessDialog.h"
 #include "framework/OleHost.h"
 #include "mainwnd/MainFace.h"
+#include "mainwnd/NetworkWatch.h"
 #include "mainwnd/QuickLinkBar.h"
 #include "mainwnd/ServiceBrowser.h"
 #include "mainwnd/StartupProfile.h"
@@ -36,6 +37,8 @@
 // Posted to itself when the background picture is missing: the exit runs
 // after the paint that found it has returned.
 constexpr UINT WM_MAIN_EXIT_REQUEST = WM_APP + 0x31;
+// Posted by the network watch when the network came (wParam 1) or went (0).
+constexpr UINT WM_NETWORK_CHANGED = WM_APP + 0x32;
 
 // Shown with the path when the background picture is missing.
 extern const wchar_t kBrokenPictureMessage[];
@@ -80,7 +83,10 @@ public:
     void OpenSettingsDialog();
     void ToggleQuickLinkPanel();
     void ApplyQuickLinkChoice();
+    // Polls the network once and acts on a change.
     void CheckNetwork();
+    // Acts on a poll's answer: the offline look or the window's return.
+    void ApplyNetworkState(bool up);
     void ExitProgram();
 
     // Hands a report to the usage reporter: 1 when it went to the worker, 0
@@ -138,6 +144,7 @@ protected:
     void ShowTrayMenu();
     void OnNetworkUp();
     void OnNetworkDown();
+    LRESULT OnNetworkChanged(WPARAM up, LPARAM);
     LRESULT OnSettingsChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnSliderMoving(WPARAM wParam, LPARAM lParam);
     LRESULT OnSliderMoved(WPARAM wParam, LPARAM lParam);
@@ -174,6 +181,8 @@ protected:
     CTrayIcon m_tray;
     CUsageReporter m_usage;
     CStartupProfile m_startupProfile;
+    // Takes the network poll over from timer 0 after its first tick.
+    CNetworkWatch m_networkWatch;
 
     // Kept for the window's life; opened modally from the main window.
     CSettingDlg m_settingDlg;
