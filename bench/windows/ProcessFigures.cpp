@@ -1,0 +1,360 @@
+#include "bench/windows/ProcessFigures.h"
+
+#include <psapi.h>
+#include <tlhelp32.h>
+#include <winternl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The system's handle table, as NtQuerySystemInformation gives it.
+constexpr ULONG kSystemHandleInformation = 16;
+constexpr ULONG kSystemExtendedHandleInformation = 64;
+constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
+constexpr NTSTATUS kBufferTooSmall = static_cast<NTSTATUS>(0xC0000023L);
+
+struct SystemHandleEntry {
+    ULONG ownerPid;
+    BYTE objectType;
+    BYTE flags;
+    USHORT value;
+    PVOID object;
+    ULONG access;
+};
+struct SystemHandleTable {
+    ULONG count;
+    SystemHandleEntry entries[1];
+};
+struct SystemHandleEntryEx {
+    PVOID object;
+    ULONG_PTR ownerPid;
+    ULONG_PTR value;
+    ULONG access;
+    USHORT creatorBackTrace;
+    USHORT objectType;
+    ULONG attributes;
+    ULONG reserved;
+};
+struct SystemHandleTableEx {
+    ULONG_PTR count;
+    ULONG_PTR reserved;
+    SystemHandleEntryEx entries[1];
+};
+
+using QuerySystemInformationFn = NTSTATUS(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+using QueryInformationProcessFn = NTSTATUS(WINAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+
+// Wine's GDI handle table: 65536 entries of 24 bytes at the address the
+// 32-bit PEB holds at 0x94. An entry's type byte is 0 when it is free; its
+// "unique" word is the handle's upper half.
+constexpr size_t kPebGdiTableOffset = 0x94;
+constexpr size_t kGdiTableEntries = 0x10000;
+constexpr size_t kGdiEntrySize = 24;
+constexpr size_t kGdiEntryUniqueOffset = 12;
+constexpr size_t kGdiEntryTypeOffset = 14;
+
+FARPROC NtdllFunction(const char* name) { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), name); }
+
+// The whole of a file, read to its end: /proc files report no size.
+bool ReadWholeFile(const std::wstring& path, std::string& text)
+{
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    text.clear();
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    ::CloseHandle(file);
+    return true;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string out(size, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The number after "<field>:" in a /proc status text, or -1.
+long long StatusField(const std::string& status, const char* field)
+{
+    const std::string key = std::string("\n") + field + ":";
+    const size_t at = ("\n" + status).find(key);
+    if (at == std::string::npos)
+        return -1;
+    return std::strtoll(status.c_str() + at + key.size() - 1, nullptr, 10);
+}
+
+struct WindowCount {
+    DWORD processId;
+    long long count;
+};
+
+BOOL CALLBACK CountWindow(HWND window, LPARAM param)
+{
+    auto* counting = reinterpret_cast<WindowCount*>(param);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner == counting->processId)
+        ++counting->count;
+    return TRUE;
+}
+
+ULONG_PTR PebAddress(HANDLE process)
+{
+    auto query = reinterpret_cast<QueryInformationProcessFn>(NtdllFunction("NtQueryInformationProcess"));
+    PROCESS_BASIC_INFORMATION info{};
+    if (!query || query(process, 0 /* ProcessBasicInformation */, &info, sizeof info, nullptr) != 0)
+        return 0;
+    return reinterpret_cast<ULONG_PTR>(info.PebBaseAddress);
+}
+
+bool ReadRemote(HANDLE process, ULONG_PTR address, void* into, size_t size)
+{
+    SIZE_T got = 0;
+    return ::ReadProcessMemory(process, reinterpret_cast<LPCVOID>(address), into, size, &got) && got == size;
+}
+
+// The GDI table's address in a process, or 0.
+ULONG_PTR GdiTableAddress(HANDLE process)
+{
+    const ULONG_PTR peb = PebAddress(process);
+    DWORD table = 0;
+    if (!peb || !ReadRemote(process, peb + kPebGdiTableOffset, &table, sizeof table))
+        return 0;
+    return table;
+}
+
+}  // namespace
+
+std::vector<DWORD> ThreadsStartedBetween(const ProcessFigures& earlier, const ProcessFigures& later)
+{
+    std::vector<DWORD> started;
+    for (DWORD id : later.threadIds) {
+        if (std::find(earlier.threadIds.begin(), earlier.threadIds.end(), id) == earlier.threadIds.end())
+            started.push_back(id);
+    }
+    return started;
+}
+
+std::string ThreadDescription(DWORD threadId)
+{
+    // Bound at run time: older systems lack it.
+    using GetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    auto describe = reinterpret_cast<GetThreadDescriptionFn>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription"));
+    HANDLE thread = ::OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, threadId);
+    std::string text;
+    PWSTR description = nullptr;
+    if (describe && thread && SUCCEEDED(describe(thread, &description)) && description) {
+        text = Utf8(description);
+        ::LocalFree(description);
+    }
+    if (thread)
+        ::CloseHandle(thread);
+    return text;
+}
+
+int FindUnixPid(const std::wstring& programWindowsPath)
+{
+    const std::string want = Lower(Utf8(programWindowsPath));
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    int pid = 0;
+    do {
+        const wchar_t* name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || *name < L'0' || *name > L'9')
+            continue;
+        std::string cmdline;
+        if (!ReadWholeFile(std::wstring(L"Z:\\proc\\") + name + L"\\cmdline", cmdline))
+            continue;
+        std::string first = cmdline.substr(0, cmdline.find('\0'));
+        first.erase(std::remove(first.begin(), first.end(), '"'), first.end());
+        if (Lower(first) == want) {
+            pid = _wtoi(name);
+            break;
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return pid;
+}
+
+CProcessProbe::CProcessProbe(HANDLE process, DWORD processId, const std::wstring& program)
+    : m_process(process), m_processId(processId), m_underWine(NtdllFunction("wine_get_version") != nullptr)
+{
+    if (m_underWine)
+        m_unixPid = FindUnixPid(program);
+    m_gdiTableChecked = GdiTableLayoutHolds();
+}
+
+ProcessFigures CProcessProbe::Take()
+{
+    ProcessFigures figures;
+    figures.memoryKb = MemoryKb();
+    figures.handles = Handles();
+    figures.gdiObjects = GdiObjects();
+
+    WindowCount windows{m_processId, 0};
+    ::EnumWindows(&CountWindow, reinterpret_cast<LPARAM>(&windows));
+    figures.windows = {true, windows.count};
+
+    long long messageOnly = 0;
+    for (HWND window = nullptr; (window = ::FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) != nullptr;) {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        messageOnly += owner == m_processId;
+    }
+    figures.messageWindows = {true, messageOnly};
+
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot != INVALID_HANDLE_VALUE) {
+        THREADENTRY32 thread{};
+        thread.dwSize = sizeof thread;
+        for (BOOL more = ::Thread32First(snapshot, &thread); more; more = ::Thread32Next(snapshot, &thread)) {
+            if (thread.th32OwnerProcessID == m_processId)
+                figures.threadIds.push_back(thread.th32ThreadID);
+        }
+        ::CloseHandle(snapshot);
+        figures.threads = {true, static_cast<long long>(figures.threadIds.size())};
+    }
+    return figures;
+}
+
+ProcessFigure CProcessProbe::MemoryKb() const
+{
+    if (m_underWine) {
+        std::string status;
+        if (!m_unixPid || !ReadWholeFile(L"Z:\\proc\\" + std::to_wstring(m_unixPid) + L"\\status", status))
+            return {};
+        const long long kb = StatusField(status, "RssAnon");
+        return kb < 0 ? ProcessFigure{} : ProcessFigure{true, kb};
+    }
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (!::GetProcessMemoryInfo(m_process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
+        return {};
+    return {true, static_cast<long long>(counters.PrivateUsage / 1024)};
+}
+
+ProcessFigure CProcessProbe::Handles() const
+{
+    DWORD count = 0;
+    if (::GetProcessHandleCount(m_process, &count) && count > 0)
+        return {true, count};
+    // Wine answers 0 above; its system handle table has every process's.
+    auto query = reinterpret_cast<QuerySystemInformationFn>(NtdllFunction("NtQuerySystemInformation"));
+    if (!query)
+        return {};
+    for (ULONG kind : {kSystemHandleInformation, kSystemExtendedHandleInformation}) {
+        std::vector<BYTE> buffer(1 << 16);
+        NTSTATUS status;
+        ULONG needed = 0;
+        while ((status = query(kind, buffer.data(), static_cast<ULONG>(buffer.size()), &needed)) == kInfoLengthMismatch
+               || status == kBufferTooSmall) {
+            if (buffer.size() >= (64u << 20))
+                break;
+            buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+        }
+        if (status != 0)
+            continue;
+        long long mine = 0;
+        if (kind == kSystemHandleInformation) {
+            auto* table = reinterpret_cast<SystemHandleTable*>(buffer.data());
+            for (ULONG i = 0; i < table->count; ++i)
+                mine += table->entries[i].ownerPid == m_processId;
+        } else {
+            auto* table = reinterpret_cast<SystemHandleTableEx*>(buffer.data());
+            for (ULONG_PTR i = 0; i < table->count; ++i)
+                mine += table->entries[i].ownerPid == m_processId;
+        }
+        return {true, mine};
+    }
+    return {};
+}
+
+ProcessFigure CProcessProbe::GdiObjects() const
+{
+    const DWORD count = ::GetGuiResources(m_process, GR_GDIOBJECTS);
+    if (count > 0)
+        return {true, count};
+    if (!m_gdiTableChecked)
+        return {};
+    return CountGdiTable(m_process);
+}
+
+ProcessFigure CProcessProbe::CountGdiTable(HANDLE process) const
+{
+    const ULONG_PTR table = GdiTableAddress(process);
+    if (!table)
+        return {};
+    std::vector<BYTE> entries(kGdiTableEntries * kGdiEntrySize);
+    if (!ReadRemote(process, table, entries.data(), entries.size()))
+        return {};
+    long long used = 0;
+    for (size_t i = 0; i < kGdiTableEntries; ++i)
+        used += entries[i * kGdiEntrySize + kGdiEntryTypeOffset] != 0;
+    return {true, used};
+}
+
+bool CProcessProbe::GdiTableLayoutHolds() const
+{
+    HANDLE self = ::GetCurrentProcess();
+    const ULONG_PTR table = GdiTableAddress(self);
+    if (!table)
+        return false;
+    auto entryOf = [&](HGDIOBJ object, BYTE (&entry)[kGdiEntrySize]) {
+        const size_t index = LOWORD(reinterpret_cast<ULONG_PTR>(object));
+        return ReadRemote(self, table + index * kGdiEntrySize, entry, sizeof entry);
+    };
+    const ProcessFigure before = CountGdiTable(self);
+    HBRUSH brush = ::CreateSolidBrush(RGB(1, 2, 3));
+    BYTE alive[kGdiEntrySize] = {};
+    const bool readAlive = entryOf(brush, alive);
+    const ProcessFigure during = CountGdiTable(self);
+    USHORT unique = 0;
+    std::memcpy(&unique, alive + kGdiEntryUniqueOffset, sizeof unique);
+    ::DeleteObject(brush);
+    BYTE gone[kGdiEntrySize] = {};
+    const bool readGone = entryOf(brush, gone);
+    const ProcessFigure after = CountGdiTable(self);
+    return readAlive && readGone && alive[kGdiEntryTypeOffset] != 0
+           && unique == HIWORD(reinterpret_cast<ULONG_PTR>(brush)) && gone[kGdiEntryTypeOffset] == 0
+           && before.known && during.known && after.known && during.value == before.value + 1
+           && after.value == before.value;
+}
+
+std::string CProcessProbe::Sources() const
+{
+    if (!m_underWine)
+        return "memory: private bytes (GetProcessMemoryInfo); kernel handles: GetProcessHandleCount; "
+               "GDI objects: GetGuiResources";
+    std::string text = "under Wine: memory is RssAnon of the process's Unix side (/proc/";
+    text += m_unixPid ? std::to_string(m_unixPid) : std::string("?, not found");
+    text += "/status); kernel handles are the process's entries of the system handle table "
+            "(NtQuerySystemInformation; GetProcessHandleCount answers 0); GDI objects ";
+    text += m_gdiTableChecked
+                ? "are the used entries of the process's GDI handle table (its PEB's GdiSharedHandleTable, read with "
+                  "ReadProcessMemory; GetGuiResources answers 0), stock objects included"
+                : "cannot be counted here: GetGuiResources answers 0 and the GDI handle table's layout did not "
+                  "hold for this process's own objects";
+    return text;
+}
