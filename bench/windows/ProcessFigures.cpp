@@ -144,12 +144,13 @@ ULONG_PTR GdiTableAddress(HANDLE process)
 
 }  // namespace
 
-std::vector<DWORD> ThreadsStartedBetween(const ProcessFigures& earlier, const ProcessFigures& later)
+std::vector<size_t> ThreadsStartedBetween(const ProcessFigures& earlier, const ProcessFigures& later)
 {
-    std::vector<DWORD> started;
-    for (DWORD id : later.threadIds) {
+    std::vector<size_t> started;
+    for (size_t i = 0; i < later.threadIds.size(); ++i) {
+        const DWORD id = later.threadIds[i];
         if (std::find(earlier.threadIds.begin(), earlier.threadIds.end(), id) == earlier.threadIds.end())
-            started.push_back(id);
+            started.push_back(i);
     }
     return started;
 }
@@ -230,8 +231,10 @@ ProcessFigures CProcessProbe::Take()
         THREADENTRY32 thread{};
         thread.dwSize = sizeof thread;
         for (BOOL more = ::Thread32First(snapshot, &thread); more; more = ::Thread32Next(snapshot, &thread)) {
-            if (thread.th32OwnerProcessID == m_processId)
+            if (thread.th32OwnerProcessID == m_processId) {
                 figures.threadIds.push_back(thread.th32ThreadID);
+                figures.threadNames.push_back(ThreadDescription(thread.th32ThreadID));
+            }
         }
         ::CloseHandle(snapshot);
         figures.threads = {true, static_cast<long long>(figures.threadIds.size())};

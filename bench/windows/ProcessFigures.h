@@ -33,10 +33,11 @@ struct ProcessFigures {
     ProcessFigure gdiObjects;      // GDI objects, stock objects included
     ProcessFigure threads;
     std::vector<DWORD> threadIds;
+    std::vector<std::string> threadNames;  // ThreadDescription of each, when taken
 };
 
-// The threads of `later` that `earlier` did not have.
-std::vector<DWORD> ThreadsStartedBetween(const ProcessFigures& earlier, const ProcessFigures& later);
+// The threads of `later` that `earlier` did not have, by their place in `later`.
+std::vector<size_t> ThreadsStartedBetween(const ProcessFigures& earlier, const ProcessFigures& later);
 // A thread's description, as the platform keeps it ("wine_threadpool_worker"
 // for the workers of Wine's thread pool); empty when it has none.
 std::string ThreadDescription(DWORD threadId);

@@ -196,10 +196,11 @@ void PrintTable(const std::vector<Mark>& marks, size_t reference, const CProcess
     // Only the threads that Wine starts on its own earn a share.
     long long newThreads = 0;
     std::string started;
-    for (DWORD id : ThreadsStartedBetween(first.figures, last.figures)) {
-        const std::string name = ThreadDescription(id);
+    for (size_t i : ThreadsStartedBetween(first.figures, last.figures)) {
+        const std::string& name = last.figures.threadNames[i];
         newThreads += name.compare(0, 5, "wine_") == 0;
-        started += (started.empty() ? "" : ", ") + std::to_string(id) + " " + (name.empty() ? "(no name)" : name);
+        started += (started.empty() ? "" : ", ") + std::to_string(last.figures.threadIds[i]) + " "
+                   + (name.empty() ? "(no name)" : name);
     }
     for (const Row& row : rows) {
         Say("  %-22s", row.title);
