@@ -261,12 +261,15 @@ ProcessFigure CProcessProbe::MemoryKb() const
 ProcessFigure CProcessProbe::Handles() const
 {
     DWORD count = 0;
-    if (::GetProcessHandleCount(m_process, &count) && count > 0)
+    if (::GetProcessHandleCount(m_process, &count) && count > 0) {
+        m_handleSource = "GetProcessHandleCount";
         return {true, count};
+    }
     // Wine answers 0 above; its system handle table has every process's.
     auto query = reinterpret_cast<QuerySystemInformationFn>(NtdllFunction("NtQuerySystemInformation"));
     if (!query)
         return {};
+    m_handleSource = "cannot be counted here: GetProcessHandleCount answers 0 and the system handle table cannot be read";
     for (ULONG kind : {kSystemHandleInformation, kSystemExtendedHandleInformation}) {
         std::vector<BYTE> buffer(1 << 16);
         NTSTATUS status;
@@ -289,6 +292,11 @@ ProcessFigure CProcessProbe::Handles() const
             for (ULONG_PTR i = 0; i < table->count; ++i)
                 mine += table->entries[i].ownerPid == m_processId;
         }
+        m_handleSource = kind == kSystemHandleInformation
+                             ? "the process's entries of the system handle table (NtQuerySystemInformation, "
+                               "SystemHandleInformation; GetProcessHandleCount answers 0)"
+                             : "the process's entries of the system handle table (NtQuerySystemInformation, "
+                               "SystemExtendedHandleInformation; GetProcessHandleCount answers 0)";
         return {true, mine};
     }
     return {};
@@ -297,11 +305,21 @@ ProcessFigure CProcessProbe::Handles() const
 ProcessFigure CProcessProbe::GdiObjects() const
 {
     const DWORD count = ::GetGuiResources(m_process, GR_GDIOBJECTS);
-    if (count > 0)
+    if (count > 0) {
+        m_gdiSource = "GetGuiResources";
         return {true, count};
+    }
+    m_gdiSource = m_gdiTableChecked ? "cannot be counted here: GetGuiResources answers 0 and the process's GDI handle "
+                                      "table cannot be read"
+                                    : "cannot be counted here: GetGuiResources answers 0 and the GDI handle table's "
+                                      "layout did not hold for this process's own objects";
     if (!m_gdiTableChecked)
         return {};
-    return CountGdiTable(m_process);
+    const ProcessFigure counted = CountGdiTable(m_process);
+    if (counted.known)
+        m_gdiSource = "the used entries of the process's GDI handle table (its PEB's GdiSharedHandleTable, read with "
+                      "ReadProcessMemory; GetGuiResources answers 0), stock objects included";
+    return counted;
 }
 
 ProcessFigure CProcessProbe::CountGdiTable(HANDLE process) const
@@ -347,17 +365,12 @@ bool CProcessProbe::GdiTableLayoutHolds() const
 
 std::string CProcessProbe::Sources() const
 {
-    if (!m_underWine)
-        return "memory: private bytes (GetProcessMemoryInfo); kernel handles: GetProcessHandleCount; "
-               "GDI objects: GetGuiResources";
-    std::string text = "under Wine: memory is RssAnon of the process's Unix side (/proc/";
-    text += m_unixPid ? std::to_string(m_unixPid) : std::string("?, not found");
-    text += "/status); kernel handles are the process's entries of the system handle table "
-            "(NtQuerySystemInformation; GetProcessHandleCount answers 0); GDI objects ";
-    text += m_gdiTableChecked
-                ? "are the used entries of the process's GDI handle table (its PEB's GdiSharedHandleTable, read with "
-                  "ReadProcessMemory; GetGuiResources answers 0), stock objects included"
-                : "cannot be counted here: GetGuiResources answers 0 and the GDI handle table's layout did not "
-                  "hold for this process's own objects";
+    std::string text = "memory: ";
+    if (m_underWine)
+        text += "RssAnon of the process's Unix side (/proc/" + (m_unixPid ? std::to_string(m_unixPid) : "?, not found")
+                + "/status)";
+    else
+        text += "private bytes (GetProcessMemoryInfo)";
+    text += std::string("; kernel handles: ") + m_handleSource + "; GDI objects: " + m_gdiSource;
     return text;
 }

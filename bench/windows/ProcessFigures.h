@@ -51,7 +51,7 @@ public:
     ProcessFigures Take();
 
     bool UnderWine() const { return m_underWine; }
-    // Where each figure comes from, in words, for the bench's notes.
+    // Where the figures of the last Take came from, in words, for the bench's notes.
     std::string Sources() const;
 
     // GDI objects counted in a process's GDI handle table, or unknown.
@@ -71,6 +71,9 @@ private:
     bool m_underWine;
     int m_unixPid = 0;             // 0: not found
     bool m_gdiTableChecked = false;
+    // What the last Take counted with.
+    mutable const char* m_handleSource = "not counted";
+    mutable const char* m_gdiSource = "not counted";
 };
 
 // The Unix process id of the Wine process started from this Windows path,

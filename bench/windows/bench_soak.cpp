@@ -19,7 +19,9 @@
 // warm-up (every skin once and the dialog once), less what the threads that
 // Wine started meanwhile account for. The median time of one re-apply too.
 // Exits 1 when the program could not be driven; a figure that grew is
-// printed, not an error of the bench.
+// printed, not an error of the bench. On Windows it runs elevated, as the
+// program does: otherwise the program cannot be started, its memory cannot be
+// read, and the system drops the messages sent to it.
 #include <windows.h>
 
 #include <algorithm>
