@@ -127,7 +127,8 @@ record_output "Switching skins:" wine "$WORK/install/bench_skin.exe" 15
 # in the record, and a soak that could not drive the program says so there.
 soak_run() {
     http_proxy=http://127.0.0.1:$DEMO_WEB_PORT wine "$BUILD_DIR/bench/bench_soak.exe" \
-        "$(winepath -w "$WORK/soak/OrvynMain.exe")" 1000 50 || echo "bench_soak ended with $?"
+        "$(winepath -w "$WORK/soak/OrvynMain.exe")" 1000 50 "$(winepath -w "$WORK/demo.err")" \
+        || echo "bench_soak ended with $?"
 }
 if [ -z "$skip_soak" ]; then
     cmake --build "$BUILD_DIR" -j2 --target bench_soak

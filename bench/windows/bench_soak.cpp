@@ -2,7 +2,7 @@
 // opacity changes, the settings dialog opened and closed every so often, and
 // what the process holds before, during and after.
 //
-//   bench_soak.exe PROGRAM [REAPPLIES [DIALOG_EVERY]]      (1000, 50)
+//   bench_soak.exe PROGRAM [REAPPLIES [DIALOG_EVERY [REQUEST_LOG]]]      (1000, 50)
 //
 // PROGRAM is OrvynMain.exe in a folder laid out as an installation. Each
 // re-apply is what the settings dialog's Apply does: the stored settings are
@@ -13,15 +13,21 @@
 // the tray menu's command and closed as a user would, by its cancel button
 // and by the system's close in turn.
 //
+// Proof that each re-apply took the stored values: the window's alpha is
+// the opacity just stored; and with REQUEST_LOG, the web site's log of
+// requests (the demo site's --verbose output), the page each re-apply
+// navigates to carries the skin just stored.
+//
 // Prints the process's figures (ProcessFigures.h) before the soak, at a few
 // marks, right after it and once it has settled, then per figure whether it
 // grew or stayed steady: the settled value against the first mark, after the
 // warm-up (every skin once and the dialog once), less what the threads that
 // Wine started meanwhile account for. The median time of one re-apply too.
-// Exits 1 when the program could not be driven; a figure that grew is
-// printed, not an error of the bench. On Windows it runs elevated, as the
-// program does: otherwise the program cannot be started, its memory cannot be
-// read, and the system drops the messages sent to it.
+// Exits 1 when the program could not be driven or did not take the stored
+// values; a figure that grew is printed, not an error of the bench. On
+// Windows it runs elevated, as the program does: otherwise the program
+// cannot be started, its memory cannot be read, and the system drops the
+// messages sent to it.
 #include <windows.h>
 
 #include <algorithm>
@@ -58,8 +64,9 @@ const DWORD kSettleAfterSoakMs = 3000;
 //     own handles.
 //   message-only windows: Wine's URL moniker makes one notification window
 //     on the thread that binds a download, the first time it needs one.
-//   top-level windows and GDI objects: none, and a few for the fonts' and
-//     the brushes' caches.
+//   top-level windows: none, but the default IME window of a thread that
+//     makes windows.
+//   GDI objects: a few for the fonts' and the brushes' caches.
 struct Allowance {
     long long fixed;
     long long perThread;
@@ -87,6 +94,30 @@ double Median(std::vector<double> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+std::string Narrow(const CString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += static_cast<char>(text[i] < 0x80 ? text[i] : '?');
+    return out;
+}
+
+// The whole of a log that another process appends to.
+std::string ReadLog(const std::wstring& path)
+{
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string text;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    ::CloseHandle(file);
+    return text;
 }
 
 bool IsRunning(HANDLE process) { return ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
@@ -230,8 +261,8 @@ void PrintTable(const std::vector<Mark>& marks, size_t reference, const CProcess
 
 class CSoak {
 public:
-    CSoak(const std::wstring& program, int reapplies, int dialogEvery)
-        : m_program(program), m_reapplies(reapplies), m_dialogEvery(dialogEvery)
+    CSoak(const std::wstring& program, int reapplies, int dialogEvery, const std::wstring& requestLog)
+        : m_program(program), m_reapplies(reapplies), m_dialogEvery(dialogEvery), m_requestLog(requestLog)
     {
     }
 
@@ -242,10 +273,15 @@ private:
     void End();
     bool Reapply(int index);
     bool OpenAndCloseDialog(bool byCancelButton);
+    // False when a page carried a skin the settings file did not hold.
+    bool ReportRequests() const;
 
     std::wstring m_program;
     int m_reapplies;
     int m_dialogEvery;
+    std::wstring m_requestLog;
+    size_t m_requestLogStart = 0;   // what the log held before the soak
+    int m_storedSkins[8] = {};      // re-applies per skin
     PROCESS_INFORMATION m_info{};
     HWND m_main = nullptr;
     CStringArray m_shownNames, m_hiddenNames;
@@ -277,6 +313,8 @@ bool CSoak::Start()
     if (elapsed < kSettleAfterStartMs)
         ::Sleep(kSettleAfterStartMs - elapsed);
 
+    if (!m_requestLog.empty())
+        m_requestLogStart = ReadLog(m_requestLog).size();
     CStringArray shown, hidden;
     ReadQuickLinks(shown, hidden);
     DisplayNames(shown, m_shownNames);
@@ -288,6 +326,7 @@ bool CSoak::Reapply(int index)
 {
     // Every skin in turn; opacities spread over the slider's range.
     const wchar_t* skin = kSkins[(index + 1) % 8];
+    ++m_storedSkins[(index + 1) % 8];
     const int opacity = kLeastOpacity + (index * 37) % (kOpaque - kLeastOpacity + 1);
     CString value;
     value.Format(L"%d", opacity);
@@ -338,6 +377,31 @@ bool CSoak::OpenAndCloseDialog(bool byCancelButton)
     }
     ++m_dialogs;
     return true;
+}
+
+bool CSoak::ReportRequests() const
+{
+    if (m_requestLog.empty())
+        return true;
+    const std::string log = ReadLog(m_requestLog);
+    const std::string soak = log.size() > m_requestLogStart ? log.substr(m_requestLogStart) : std::string();
+    int received = 0;
+    std::string wrong;
+    for (int i = 0; i < 8; ++i) {
+        // As a proxy logs it: the whole address.
+        const std::string request = "\"GET " + Narrow(DoGetAppInfo(UserEnum_AppInfo::Signup) + kSkins[i]) + " HTTP/";
+        int count = 0;
+        for (size_t at = soak.find(request); at != std::string::npos; at = soak.find(request, at + 1))
+            ++count;
+        received += count;
+        // A navigation the next one overtook may never be sent; one more
+        // than was stored is a skin the program did not take from the file.
+        if (count > m_storedSkins[i])
+            wrong += " " + Narrow(kSkins[i]) + " " + std::to_string(count) + " for " + std::to_string(m_storedSkins[i]);
+    }
+    Say("  page requests of the re-applies the web site received: %d of %zu%s%s\n", received, m_messageMs.size(),
+        wrong.empty() ? ", none with a skin more often than it was stored" : "; more than stored:", wrong.c_str());
+    return wrong.empty();
 }
 
 void CSoak::End()
@@ -404,11 +468,12 @@ int CSoak::Run()
         m_messageMs.size(), Median(m_messageMs), Median(m_withPaintMs));
     Say("  re-applies whose opacity the window did not take: %d; settings dialogs opened and closed: %d\n",
         m_alphaMisses, m_dialogs);
+    const bool skinsTaken = ReportRequests();
     End();
     // Leave the installation with the default look for whatever runs next.
     WriteUserSetting(UserEnum_UserSetting::CurrentSkin, kDefaultSkin);
     WriteUserSetting(UserEnum_UserSetting::Opacity, L"255");
-    return m_alphaMisses == 0 ? 0 : 1;
+    return m_alphaMisses == 0 && skinsTaken ? 0 : 1;
 }
 
 }  // namespace
@@ -416,13 +481,13 @@ int CSoak::Run()
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_soak PROGRAM [REAPPLIES [DIALOG_EVERY]]\n");
+        std::fprintf(stderr, "usage: bench_soak PROGRAM [REAPPLIES [DIALOG_EVERY [REQUEST_LOG]]]\n");
         return 2;
     }
     const int reapplies = std::max(argc > 2 ? _wtoi(argv[2]) : 1000, 1);
     const int dialogEvery = std::max(argc > 3 ? _wtoi(argv[3]) : 50, 1);
     wchar_t full[MAX_PATH] = {};
     ::GetFullPathNameW(argv[1], MAX_PATH, full, nullptr);
-    CSoak soak(full, reapplies, dialogEvery);
+    CSoak soak(full, reapplies, dialogEvery, argc > 4 ? argv[4] : L"");
     return soak.Run();
 }
