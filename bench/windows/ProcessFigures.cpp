@@ -47,6 +47,18 @@ struct SystemHandleTableEx {
 
 using QuerySystemInformationFn = NTSTATUS(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
 using QueryInformationProcessFn = NTSTATUS(WINAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+using QueryInformationThreadFn = NTSTATUS(WINAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+
+struct ThreadBasics {
+    NTSTATUS exitStatus;
+    PVOID teb;
+    CLIENT_ID clientId;
+    ULONG_PTR affinity;
+    LONG priority;
+    LONG basePriority;
+};
+// NT_TIB.StackBase in a 32-bit TEB: the top of the thread's stack.
+constexpr ULONG_PTR kTebStackBaseOffset = 4;
 
 // Wine's GDI handle table: 65536 entries of 24 bytes at the address the
 // 32-bit PEB holds at 0x94. An entry's type byte is 0 when it is free; its
@@ -239,6 +251,7 @@ ProcessFigures CProcessProbe::Take()
         ::CloseHandle(snapshot);
         figures.threads = {true, static_cast<long long>(figures.threadIds.size())};
     }
+    figures.wineStacksKb = WineStacksKb(figures);
     return figures;
 }
 
@@ -256,6 +269,67 @@ ProcessFigure CProcessProbe::MemoryKb() const
     if (!::GetProcessMemoryInfo(m_process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
         return {};
     return {true, static_cast<long long>(counters.PrivateUsage / 1024)};
+}
+
+// A Wine thread's stacks lie in one mapping: the stack its TEB names (the
+// guard pages below StackLimit, then up to StackBase) and Wine's own stack
+// for the thread right above it, 3 MB in all for a worker here. The kernel
+// merges a mapping with a neighbour of the same kind, so a region larger
+// than a thread's stacks can be is not counted: a leak may hide there.
+ProcessFigure CProcessProbe::WineStacksKb(const ProcessFigures& figures) const
+{
+    constexpr ULONG_PTR kMostStackRegion = 4u << 20;
+    if (!m_underWine || !m_unixPid)
+        return {};
+    std::string smaps;
+    if (!ReadWholeFile(L"Z:\\proc\\" + std::to_wstring(m_unixPid) + L"\\smaps", smaps))
+        return {};
+    struct Region {
+        ULONG_PTR start, end;
+        long long anonymousKb;
+    };
+    std::vector<Region> regions;
+    for (size_t at = 0; at < smaps.size();) {
+        size_t end = smaps.find('\n', at);
+        if (end == std::string::npos)
+            end = smaps.size();
+        const std::string line = smaps.substr(at, end - at);
+        at = end + 1;
+        char* rest = nullptr;
+        const unsigned long long start = std::strtoull(line.c_str(), &rest, 16);
+        if (rest && *rest == '-' && rest != line.c_str()) {
+            regions.push_back({static_cast<ULONG_PTR>(start), static_cast<ULONG_PTR>(std::strtoull(rest + 1, nullptr, 16)), 0});
+        } else if (!regions.empty() && line.compare(0, 10, "Anonymous:") == 0) {
+            regions.back().anonymousKb = std::strtoll(line.c_str() + 10, nullptr, 10);
+        }
+    }
+    auto query = reinterpret_cast<QueryInformationThreadFn>(NtdllFunction("NtQueryInformationThread"));
+    if (!query)
+        return {};
+    std::vector<ULONG_PTR> counted;
+    long long kb = 0;
+    for (size_t i = 0; i < figures.threadIds.size(); ++i) {
+        if (figures.threadNames[i].compare(0, 5, "wine_") != 0)
+            continue;
+        HANDLE thread = ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, figures.threadIds[i]);
+        ThreadBasics basic{};
+        DWORD stackBase = 0;
+        const bool found = thread && query(thread, 0 /* ThreadBasicInformation */, &basic, sizeof basic, nullptr) == 0
+                           && ReadRemote(m_process, reinterpret_cast<ULONG_PTR>(basic.teb) + kTebStackBaseOffset,
+                                         &stackBase, sizeof stackBase);
+        if (thread)
+            ::CloseHandle(thread);
+        if (!found || !stackBase)
+            continue;
+        for (const Region& region : regions) {
+            if (region.start < stackBase && stackBase <= region.end && region.end - region.start <= kMostStackRegion
+                && std::find(counted.begin(), counted.end(), region.start) == counted.end()) {
+                counted.push_back(region.start);
+                kb += region.anonymousKb;
+            }
+        }
+    }
+    return {true, kb};
 }
 
 ProcessFigure CProcessProbe::Handles() const

@@ -6,7 +6,8 @@
 // GetGuiResources return 0, and the private bytes are not the process's
 // anonymous memory. So under Wine:
 //   - memory is RssAnon of the process's Unix side, read from /proc through
-//     the Z: drive;
+//     the Z: drive; the share of it in the stacks of Wine's own threads is
+//     found in /proc/PID/smaps, by each thread's stack as its TEB gives it;
 //   - kernel handles are the entries of the system's handle table
 //     (NtQuerySystemInformation) that carry the process's id;
 //   - GDI objects are the used entries of the process's own GDI handle table,
@@ -34,6 +35,9 @@ struct ProcessFigures {
     ProcessFigure threads;
     std::vector<DWORD> threadIds;
     std::vector<std::string> threadNames;  // ThreadDescription of each, when taken
+    // Anonymous memory in the stacks of the threads Wine started on its own
+    // (named "wine_..."): under Wine only.
+    ProcessFigure wineStacksKb;
 };
 
 // The threads of `later` that `earlier` did not have, by their place in `later`.
@@ -63,6 +67,7 @@ public:
 
 private:
     ProcessFigure MemoryKb() const;
+    ProcessFigure WineStacksKb(const ProcessFigures& figures) const;
     ProcessFigure Handles() const;
     ProcessFigure GdiObjects() const;
 

@@ -19,10 +19,11 @@
 // navigates to carries the skin just stored.
 //
 // Prints the process's figures (ProcessFigures.h) before the soak, at a few
-// marks, right after it and once it has settled, then per figure whether it
-// grew or stayed steady: the settled value against the first mark, after the
-// warm-up (every skin once and the dialog once), less what the threads that
-// Wine started meanwhile account for. The median time of one re-apply too.
+// marks, right after it and once it has settled (its thread count still for
+// a few seconds), then per figure whether it grew or stayed steady: the
+// settled value against the first mark, after the warm-up (every skin once
+// and the dialog once), less what the threads that Wine started on its own
+// meanwhile account for. The median time of one re-apply too.
 // Exits 1 when the program could not be driven or did not take the stored
 // values; a figure that grew is printed, not an error of the bench. On
 // Windows it runs elevated, as the program does: otherwise the program
@@ -51,15 +52,20 @@ const DWORD kMessageBoundMs = 30000;
 const DWORD kDialogBoundMs = 15000;
 // The "Start" report's thread and the first page are done by then.
 const DWORD kSettleAfterStartMs = 8000;
-const DWORD kSettleAfterSoakMs = 3000;
+// After the soak, until the thread count has held still this long: the
+// workers Wine's thread pool added for a burst of downloads retire once idle.
+const DWORD kThreadsStillMs = 6000;
+const DWORD kSettleBoundMs = 45000;
 
 // What a figure may move by before it counts as grown: a fixed margin, and a
 // share for each thread that Wine started on its own meanwhile (the worker
 // threads of its thread pool, which the browser's downloads use).
 //   memory: the heap's and the caches' jitter, 512 KB (a leak of half a
-//     kilobyte per re-apply would pass it); each Wine thread maps 3 MB for
-//     its stacks, of which 972 KB are resident from its start (measured in
-//     /proc/PID/smaps), so 1 MB a thread.
+//     kilobyte per re-apply would pass it), and what the stacks of Wine's
+//     threads changed by, as counted (ProcessFigures.h): less when workers
+//     that were there at the first mark have retired since. Where they cannot be
+//     counted, 1 MB a new thread: a worker maps 3 MB for its stacks, of which
+//     972 KB were resident from its start here.
 //   handles: a few for Wine's own objects that come and go, and a thread's
 //     own handles.
 //   message-only windows: Wine's URL moniker makes one notification window
@@ -213,13 +219,14 @@ void PrintTable(const std::vector<Mark>& marks, size_t reference, const CProcess
     const Row rows[] = {
         {probe.UnderWine() ? "anonymous memory, KB" : "private bytes, KB", &ProcessFigures::memoryKb,
          kMemoryAllowanceKb},
+        {"  of it Wine threads' stacks", &ProcessFigures::wineStacksKb, {-1, -1}},
         {"kernel handles", &ProcessFigures::handles, kHandleAllowance},
         {"top-level windows", &ProcessFigures::windows, kWindowAllowance},
         {"message-only windows", &ProcessFigures::messageWindows, kMessageWindowAllowance},
         {"GDI objects", &ProcessFigures::gdiObjects, kGdiAllowance},
         {"threads", &ProcessFigures::threads, {-1, -1}},
     };
-    Say("  %-22s", "");
+    Say("  %-28s", "");
     for (const Mark& mark : marks)
         Say(" %9s", mark.title.c_str());
     Say("   %-9s %-9s %s\n", "change", "allowed", "verdict");
@@ -236,7 +243,7 @@ void PrintTable(const std::vector<Mark>& marks, size_t reference, const CProcess
                    + (name.empty() ? "(no name)" : name);
     }
     for (const Row& row : rows) {
-        Say("  %-22s", row.title);
+        Say("  %-28s", row.title);
         for (const Mark& mark : marks)
             Say(" %9s", Cell(mark.figures.*row.figure).c_str());
         const ProcessFigure& from = first.figures.*row.figure;
@@ -247,15 +254,19 @@ void PrintTable(const std::vector<Mark>& marks, size_t reference, const CProcess
         }
         const long long change = to.value - from.value;
         if (row.allowance.fixed < 0) {
-            Say("   %+-9lld %-9s %s\n", change, "-", "(for the allowances)");
+            Say("   %+-9lld %-9s %s\n", change, "-", "(in the allowances)");
             continue;
         }
-        const long long allowed = row.allowance.fixed + row.allowance.perThread * newThreads;
+        long long allowed = row.allowance.fixed + row.allowance.perThread * newThreads;
+        const ProcessFigure& stacksFrom = first.figures.wineStacksKb;
+        const ProcessFigure& stacksTo = last.figures.wineStacksKb;
+        if (row.figure == &ProcessFigures::memoryKb && stacksFrom.known && stacksTo.known)
+            allowed = row.allowance.fixed + stacksTo.value - stacksFrom.value;  // less when a worker retired
         Say("   %+-9lld %-9lld %s\n", change, allowed, change > allowed ? "grew" : "steady");
     }
-    Say("  Change: the last column against \"%s\" (after the warm-up: every skin and the dialog once); allowed: "
-        "a fixed margin plus a share per thread that Wine started on its own meanwhile (%lld). Threads started "
-        "meanwhile: %s.\n",
+    Say("  Change: the last column against \"%s\" (after the warm-up: every skin and the dialog once). Allowed: a "
+        "fixed margin, plus for memory what the stacks of Wine's own threads changed by, and for the others a share per "
+        "thread that Wine started on its own meanwhile (%lld). Threads started meanwhile: %s.\n",
         first.title.c_str(), newThreads, started.empty() ? "none" : started.c_str());
 }
 
@@ -445,7 +456,17 @@ int CSoak::Run()
             marks.push_back({std::to_string(i + 1), probe.Take()});
     }
     if (driven) {
-        ::Sleep(kSettleAfterSoakMs);
+        const DWORD start = ::GetTickCount();
+        DWORD still = start;
+        long long threads = probe.Take().threads.value;
+        while (::GetTickCount() - still < kThreadsStillMs && ::GetTickCount() - start < kSettleBoundMs) {
+            ::Sleep(500);
+            const long long now = probe.Take().threads.value;
+            if (now != threads) {
+                threads = now;
+                still = ::GetTickCount();
+            }
+        }
         marks.push_back({"settled", probe.Take()});
     }
 
