@@ -31,7 +31,10 @@ void CALLBACK HoldWorker(PTP_CALLBACK_INSTANCE, void* context)
     ::WaitForSingleObject(busy->release, INFINITE);
 }
 
-HWND HiddenWindow() { return ::CreateWindowExW(0, L"Static", L"held", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr); }
+HWND HiddenWindow()
+{
+    return ::CreateWindowExW(0, L"Static", L"held", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
 
 }  // namespace
 
