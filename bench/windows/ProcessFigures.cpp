@@ -298,7 +298,8 @@ ProcessFigure CProcessProbe::WineStacksKb(const ProcessFigures& figures) const
         char* rest = nullptr;
         const unsigned long long start = std::strtoull(line.c_str(), &rest, 16);
         if (rest && *rest == '-' && rest != line.c_str()) {
-            regions.push_back({static_cast<ULONG_PTR>(start), static_cast<ULONG_PTR>(std::strtoull(rest + 1, nullptr, 16)), 0});
+            const unsigned long long end = std::strtoull(rest + 1, nullptr, 16);
+            regions.push_back({static_cast<ULONG_PTR>(start), static_cast<ULONG_PTR>(end), 0});
         } else if (!regions.empty() && line.compare(0, 10, "Anonymous:") == 0) {
             regions.back().anonymousKb = std::strtoll(line.c_str() + 10, nullptr, 10);
         }
@@ -343,7 +344,8 @@ ProcessFigure CProcessProbe::Handles() const
     auto query = reinterpret_cast<QuerySystemInformationFn>(NtdllFunction("NtQuerySystemInformation"));
     if (!query)
         return {};
-    m_handleSource = "cannot be counted here: GetProcessHandleCount answers 0 and the system handle table cannot be read";
+    m_handleSource = "cannot be counted here: GetProcessHandleCount answers 0 and the system handle table "
+                     "cannot be read";
     for (ULONG kind : {kSystemHandleInformation, kSystemExtendedHandleInformation}) {
         std::vector<BYTE> buffer(1 << 16);
         NTSTATUS status;

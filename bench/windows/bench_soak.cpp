@@ -265,8 +265,8 @@ void PrintTable(const std::vector<Mark>& marks, size_t reference, const CProcess
         Say("   %+-9lld %-9lld %s\n", change, allowed, change > allowed ? "grew" : "steady");
     }
     Say("  Change: the last column against \"%s\" (after the warm-up: every skin and the dialog once). Allowed: a "
-        "fixed margin, plus for memory what the stacks of Wine's own threads changed by, and for the others a share per "
-        "thread that Wine started on its own meanwhile (%lld). Threads started meanwhile: %s.\n",
+        "fixed margin, plus for memory what the stacks of Wine's own threads changed by, and for the others a share "
+        "per thread that Wine started on its own meanwhile (%lld). Threads started meanwhile: %s.\n",
         first.title.c_str(), newThreads, started.empty() ? "none" : started.c_str());
 }
 

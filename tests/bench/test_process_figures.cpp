@@ -15,19 +15,20 @@ using namespace testing_support;
 namespace {
 
 const int kCount = 25;
+const int kBusyWorkers = 2;  // callbacks the holder keeps running in the system's thread pool
 const int kMegabytes = 8;
 const DWORD kBoundMs = 20000;
 
 class CHolder {
 public:
-    CHolder()
+    explicit CHolder(int busyWorkers = 0)
     {
         const std::wstring prefix = L"figure-holder-" + std::to_wstring(::GetCurrentProcessId());
         for (int i = 0; i < kEvents; ++i)
             m_events[i] = ::CreateEventW(nullptr, FALSE, FALSE, (prefix + kEventNames[i]).c_str());
         m_path = std::wstring(TestBinFolder().GetString()) + L"\\figure_holder.exe";
         const std::wstring line = L"\"" + m_path + L"\" " + std::to_wstring(kCount) + L" "
-                                  + std::to_wstring(kMegabytes) + L" " + prefix;
+                                  + std::to_wstring(kMegabytes) + L" " + prefix + L" " + std::to_wstring(busyWorkers);
         m_process = StartProcess(CString(line.c_str()));
     }
     ~CHolder()
@@ -100,4 +101,31 @@ TEST(ProcessFigures, EachFigureRisesByWhatAnotherProcessTakesAndFallsWhenItGives
         EXPECT_LE(back.value - from.value, item.most - item.least) << item.figure;
         EXPECT_GE(back.value - from.value, -(item.most - item.least)) << item.figure;
     }
+}
+
+// Wine's thread pool names its workers; the soak judges memory outside their
+// stacks, so the stacks must be found. Windows has no such names: Wine only.
+TEST(ProcessFigures, UnderWineTheStacksOfThePoolsWorkersAreCountedAsWines)
+{
+    if (!::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        GTEST_SKIP() << "Wine's own threads are named under Wine only";
+    CHolder holder(kBusyWorkers);
+    ASSERT_NE(holder.Process(), nullptr);
+    ASSERT_TRUE(holder.WaitUntilReady());
+    CProcessProbe probe(holder.Process(), ::GetProcessId(holder.Process()), holder.Path());
+    const ProcessFigures before = probe.Take();
+    ASSERT_TRUE(holder.Step(true));
+    const ProcessFigures holding = probe.Take();
+
+    int workers = 0;
+    for (size_t i : ThreadsStartedBetween(before, holding))
+        workers += holding.threadNames[i] == "wine_threadpool_worker";
+    EXPECT_GE(workers, kBusyWorkers);
+    ASSERT_TRUE(before.wineStacksKb.known && holding.wineStacksKb.known) << probe.Sources();
+    // A worker's stacks keep close to a megabyte resident from its start.
+    EXPECT_GE(holding.wineStacksKb.value - before.wineStacksKb.value, workers * 512LL);
+    // What the stacks hold is part of the anonymous memory, not beside it.
+    EXPECT_GE(holding.memoryKb.value - before.memoryKb.value,
+              kMegabytes * 1024 + holding.wineStacksKb.value - before.wineStacksKb.value);
+    ASSERT_TRUE(holder.Step(false));
 }
