@@ -8,6 +8,7 @@
 #include "core/ProgramMessages.h"
 #include "core/ServiceLinks.h"
 #include "core/SkinPaths.h"
+#include "framework/Dpi.h"
 #include "framework/WinApp.h"
 #include "res/resource.h"
 
@@ -21,6 +22,7 @@ BEGIN_MESSAGE_MAP(COrvynMainDlg, CBorderlessDialog)
     ON_WM_SYSCOMMAND()
     ON_WM_TIMER()
     ON_MESSAGE(WM_MAIN_EXIT_REQUEST, OnMainExitRequest)
+    ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
     ON_MESSAGE(WM_NETWORK_CHANGED, OnNetworkChanged)
     ON_MESSAGE(WM_TRAYNOTIFY, OnTrayNotify)
     ON_MESSAGE(WM_SETTINGS_CHANGED, OnSettingsChanged)
@@ -113,14 +115,23 @@ void COrvynMainDlg::PreCreateDialog()
     ::SetCurrentDirectoryW(GetProgramFolder());
     // The pictures of the first look are read on a second thread while the
     // dialog makes its controls, the browser control above all.
+    SetDpi(GetScreenDpi());
     const CUserSettings settings = CUserSettings::Read();
     std::vector<CString> paths;
-    CMainFace::ListOfflinePicture(paths);
+    m_face.ListOfflinePicture(paths);
     ListSkinPictures(true, settings, paths);
-    const CString background = BackgroundPath(false, settings);
-    if (background != GetBackgroundPath())
-        paths.push_back(background);
+    const CPictureFile background = BackgroundFile(false, settings);
+    if (background.path != GetBackgroundPath())
+        paths.push_back(background.path);
     m_startPictures = std::make_unique<CPictureBatch>(std::move(paths));
+}
+
+void COrvynMainDlg::SetDpi(UINT dpi)
+{
+    m_nDpi = dpi;
+    SetCaptionBandDpi(dpi);
+    m_face.SetDpi(dpi);
+    m_quickLinks.SetDpi(dpi);
 }
 
 BOOL COrvynMainDlg::OnInitDialog()
@@ -130,6 +141,9 @@ BOOL COrvynMainDlg::OnInitDialog()
     const std::unique_ptr<CPictureBatch> readAhead = std::move(m_startPictures);
     const CPictureBatch::CScope takeReadAhead(readAhead.get());
     CDialog::OnInitDialog();
+    // The monitor's scale; the layout below is this program's at every scale.
+    SetDpi(GetWindowDpi(m_hWnd));
+    KeepDialogLayoutOurs(m_hWnd);
     m_tray.SetWindow(m_hWnd);
     SetWindowIcons();
     const CUserSettings settings = CUserSettings::Read();
@@ -153,7 +167,7 @@ BOOL COrvynMainDlg::OnInitDialog()
     // Nearly invisible, so that the moves below are not seen.
     ApplyOpacity(1);
 
-    m_startupProfile.Run(CStartupProfile::Browser, [&] { m_service.Nudge(); });
+    m_startupProfile.Run(CStartupProfile::Browser, [&] { m_service.Nudge(ScaleForDpi(1, m_nDpi)); });
 
     const RECT window = GetWindowRect();
     m_quickLinks.SetHeights(window.bottom - window.top);
@@ -180,6 +194,7 @@ BOOL COrvynMainDlg::OnInitDialog()
 
     ApplyOpacity(settings.WindowOpacity());
     m_startupProfile.Run(CStartupProfile::TrayIcon, [&] { m_tray.EndRefresh(); });
+    m_layout.Remember(m_hWnd, m_nDpi);
     m_startupProfile.Tell();
     return TRUE;
 }
@@ -227,14 +242,37 @@ void COrvynMainDlg::ListSkinPictures(bool loggedOutLook, const CUserSettings& se
     m_quickLinks.ListPanelPictures(skin, paths);
 }
 
-CString COrvynMainDlg::BackgroundPath(bool loggedIn, const CUserSettings& settings)
+CPictureFile COrvynMainDlg::BackgroundFile(bool loggedIn, const CUserSettings& settings) const
 {
-    return loggedIn ? GetSkinPicturePath(settings.skin, SkinPicture::Body, false) : GetLoginBodyPath();
+    return loggedIn ? GetSkinPictureFile(settings.skin, SkinPicture::Body, false, m_nDpi) : GetLoginBodyFile(m_nDpi);
 }
 
 void COrvynMainDlg::UpdateBackground(bool loggedIn, const CUserSettings& settings)
 {
-    m_face.SetBackground(BackgroundPath(loggedIn, settings));
+    m_face.SetBackground(BackgroundFile(loggedIn, settings));
+}
+
+// Another monitor, another scale: the suggested place, every length and
+// picture at the new scale, and one repaint when all is in place.
+LRESULT COrvynMainDlg::OnDpiChanged(WPARAM wParam, LPARAM lParam)
+{
+    const UINT dpi = DpiChangedDpi(wParam);
+    const RECT suggested = DpiChangedRect(lParam);
+    const int wholeHeight = ::MulDiv(m_quickLinks.WholeHeight(), static_cast<int>(dpi), static_cast<int>(m_nDpi));
+    SetDpi(dpi);
+    SendMessage(WM_SETREDRAW, FALSE);
+    m_layout.LayOutAt(dpi);
+    m_quickLinks.SetHeights(wholeHeight);
+    SetWindowPos(nullptr, suggested.left, suggested.top, suggested.right - suggested.left, m_quickLinks.WindowHeight(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindowRegion();
+    const CUserSettings settings = CUserSettings::Read();
+    m_face.SkinOfflinePicture();
+    ApplySkin(!IsLoggedInState(), settings);
+    UpdateBackground(IsLoggedInState(), settings);
+    SendMessage(WM_SETREDRAW, TRUE);
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return 0;
 }
 
 void COrvynMainDlg::ShowLoggedInControls(bool loggedIn, const CUserSettings& settings)

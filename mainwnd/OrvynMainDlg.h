@@ -26,6 +26,7 @@
 #include "browser/ExternalHost.h"
 #include "core/Settings.h"
 #include "framework/BorderlessDialog.h"
+#include "framework/DialogLayout.h"
 #include "framework/OleHost.h"
 #include "framework/PictureBatch.h"
 #include "mainwnd/MainFace.h"
@@ -65,7 +66,7 @@ public:
     void ListSkinPictures(bool loggedOutLook, const CUserSettings& settings, std::vector<CString>& paths) const;
     void ShowLoggedInControls(bool loggedIn, const CUserSettings& settings);
     void ExpandQuickLinkPanel(bool expand);
-    void UpdateWindowRegion() { CMainFace::UpdateWindowRegion(m_hWnd); }
+    void UpdateWindowRegion() { CMainFace::UpdateWindowRegion(m_hWnd, m_nDpi); }
 
     // --- Navigation and login ---
     void NavigateMain(const CString& address) { m_service.Navigate(address); }
@@ -132,9 +133,12 @@ protected:
     BOOL PreTranslateMessage(MSG* msg) override;
 
     void PreCreateDialog() override;
+    // The scale the window's pictures and fixed pixels are at.
+    void SetDpi(UINT dpi);
+    LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
     void PlaceAtStartUpPosition();
     // The face's background for the login state and the stored skin.
-    static CString BackgroundPath(bool loggedIn, const CUserSettings& settings);
+    CPictureFile BackgroundFile(bool loggedIn, const CUserSettings& settings) const;
     void UpdateBackground(bool loggedIn, const CUserSettings& settings);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
@@ -191,6 +195,8 @@ protected:
     CUsageReporter m_usage;
     CStartupProfile m_startupProfile;
     std::unique_ptr<CPictureBatch> m_startPictures;  // read ahead for the first look
+    UINT m_nDpi = 96;
+    CDialogLayout m_layout;  // the controls' places at the end of the start, to scale from
     // Takes the network poll over from timer 0 after its first tick.
     CNetworkWatch m_networkWatch;
 

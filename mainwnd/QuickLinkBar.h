@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "core/SkinPaths.h"
 #include "framework/Dialog.h"
+#include "framework/Dpi.h"
 
 class CQuickLinkBar {
 public:
@@ -17,6 +18,9 @@ public:
     static constexpr int kPanelIcons = kPanelIconPictures;
 
     void Bind(CDataExchange* dx);
+    // The display scale the pictures are read for and the fixed pixels scale
+    // with; a change makes every picture be read again.
+    void SetDpi(UINT dpi);
     // The template's rectangles are a pixel off the skin art.
     void NudgeButtons();
 
@@ -44,8 +48,10 @@ public:
     // The panel's choice as display names, shown in the panel's order.
     void TakeChoice(CStringArray& shownNames, CStringArray& hiddenNames) const;
 
-    // The window's heights with the panel out and folded, from its height now.
+    // The window's heights with the panel out and folded, from its whole
+    // height (the template's, at the current scale).
     void SetHeights(int windowHeight);
+    int WholeHeight() const noexcept { return m_nExpandedHeight + ScaleForDpi(1, m_nDpi); }
     // Records the panel's state, dressing an unfolding panel in its skin;
     // false when it already was so.
     bool SetExpanded(bool expand);
@@ -65,9 +71,11 @@ public:
 
 private:
     bool NeedsPicture(size_t button, const CString& picture) const;
-    static void AddPanelPictures(const CString& skin, std::vector<CString>& paths);
+    CPictureFile ButtonPicture(const CString& storedSkin, const CString& link) const;
+    std::vector<CPictureFile> PanelPictures(const CString& skin) const;
     void LoadPanelPictures();
 
+    UINT m_nDpi = 96;
     CString m_strButtonPicture[kButtons];   // what each bar button shows
     CString m_strPanelSkin;                 // the skin the panel wears, or is to wear
     bool m_bPanelPicturesStale = true;      // the panel's pictures are not m_strPanelSkin's yet

@@ -62,6 +62,12 @@ bool WriteFixtureSkin(const CString& folder, Sets sets)
             return false;
         if (!::CreateDirectoryW(setFolder + L"\\Setting", nullptr))
             return false;
+        // The main window's pictures of its first look, as the build rendered them.
+        const CString rendered = SetFolder(testing_support::DistFolder() + L"\\SKIN", scale);
+        for (const wchar_t* look : {L"TypeA", L"Login"}) {
+            if (!testing_support::CopyFolder(rendered + L"\\" + look, setFolder + L"\\" + look))
+                return false;
+        }
         const bool fine = sets == Sets::All;
         for (size_t i = 0; i < kSettingPictures.size(); ++i) {
             const SIZE size = FixtureSize(kSettingPictures[i], scale);

@@ -10,6 +10,7 @@ namespace scale_test {
 namespace {
 
 const char kSettingDialog[] = "SettingDialogTest.DISABLED_AtTheRowsScale";
+const char kMainWindow[] = "MainWindowScales.DISABLED_AtTheRowsScale";
 
 }  // namespace
 
@@ -25,6 +26,13 @@ const ScaleCase kScaleCases[] = {
     {"settings dialog at 175 %, only the 100 % set installed", kSettingDialog, 168, Sets::Only100, 100, 1.75, 0},
     {"settings dialog moved from 100 % to 150 %", kSettingDialog, 96, Sets::All, 150, 1.0, 144},
     {"settings dialog moved from 200 % to 125 %", kSettingDialog, 192, Sets::All, 125, 1.0, 120},
+    {"main window at 100 %", kMainWindow, 96, Sets::All, 100, 1.0, 0},
+    {"main window at 125 %", kMainWindow, 120, Sets::All, 125, 1.0, 0},
+    {"main window at 150 %", kMainWindow, 144, Sets::All, 150, 1.0, 0},
+    {"main window at 175 %", kMainWindow, 168, Sets::All, 175, 1.0, 0},
+    {"main window at 200 %", kMainWindow, 192, Sets::All, 200, 1.0, 0},
+    {"main window at 150 %, only the 100 % set installed", kMainWindow, 144, Sets::Only100, 100, 1.5, 0},
+    {"main window moved from 100 % to 150 %", kMainWindow, 96, Sets::All, 150, 1.0, 144},
 };
 const size_t kScaleCaseCount = sizeof(kScaleCases) / sizeof(kScaleCases[0]);
 
