@@ -222,11 +222,6 @@ void COrvynMainDlg::ApplySkin(bool loggedOutLook, const CUserSettings& settings)
     ListSkinPictures(loggedOutLook, settings, paths);
     const auto readAhead = CPictureBatch::StartUnlessReading(std::move(paths));
     const CPictureBatch::CScope takeReadAhead(readAhead.get());
-    // Each picture is loaded in the display's format, and every load asks for
-    // the screen's device context. Holding one meanwhile spares making it
-    // afresh each time: about a third of a millisecond per picture under
-    // Wine, some forty pictures per skin.
-    CClientDC screen(nullptr);
     m_face.ApplySkin(skin, settings.opacity);
     // The bar always wears the stored skin.
     m_quickLinks.LoadQuickLinkButtons(settings.skin, settings.shownLinks);
