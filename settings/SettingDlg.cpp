@@ -131,7 +131,7 @@ void CSettingDlg::LayOutAt(UINT dpi)
 
 LRESULT CSettingDlg::OnDpiChanged(WPARAM wParam, LPARAM lParam)
 {
-    const RECT suggested = DpiChangedRect(lParam);
+    const RECT suggested = DpiChangedRect(m_hWnd, lParam);
     m_nDpi = DpiChangedDpi(wParam);
     SetCaptionBandDpi(m_nDpi);
     // Nothing shows until all is in place: one paint, not one per control.
