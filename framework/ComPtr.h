@@ -131,13 +131,28 @@ private:
 // join took. A thread already in the multithreaded apartment refuses
 // (RPC_E_CHANGED_MODE); it can make its calls as it is, and undoing anyway
 // would tear down the caller's COM.
+//
+// Leaving an apartment does not unload the servers that COM loaded into it:
+// they stay mapped, with what they allocated, until the process ends. A scope
+// that loads a server for one job and is done with it asks for the release
+// (FreeServersOnLeave): on the way out, once the scope's own interfaces are
+// gone, every server that answers it can be unloaded now is unloaded.
 class CComApartment {
 public:
-    CComApartment() noexcept : m_hr(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    enum class Leave { KeepServers, FreeServersOnLeave };
+
+    explicit CComApartment(Leave leave = Leave::KeepServers) noexcept
+        : m_hr(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)), m_leave(leave)
+    {
+    }
     CComApartment(const CComApartment&) = delete;
     CComApartment& operator=(const CComApartment&) = delete;
     ~CComApartment()
     {
+        // Only servers whose DllCanUnloadNow says yes go, so a server the
+        // caller still uses stays; no delay, the job is over.
+        if (m_leave == Leave::FreeServersOnLeave && Usable())
+            ::CoFreeUnusedLibrariesEx(0, 0);
         if (SUCCEEDED(m_hr))
             ::CoUninitialize();
     }
@@ -146,4 +161,5 @@ public:
 
 private:
     HRESULT m_hr;
+    Leave m_leave;
 };

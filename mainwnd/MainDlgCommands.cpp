@@ -110,9 +110,18 @@ void COrvynMainDlg::ApplyQuickLinkChoice()
 
 // ---- Network -------------------------------------------------------------
 
-void COrvynMainDlg::CheckNetwork()
+void COrvynMainDlg::CheckNetwork() { ApplyNetworkState(IsNetworkUp()); }
+
+LRESULT COrvynMainDlg::OnNetworkChanged(WPARAM up, LPARAM)
 {
-    const bool up = IsNetworkUp();
+    // The watch's own answer, not a fresh poll: the watch and the window
+    // then agree on the last state, and no change is lost between them.
+    ApplyNetworkState(up != 0);
+    return 0;
+}
+
+void COrvynMainDlg::ApplyNetworkState(bool up)
+{
     m_bNetworkUp = up;
     if (up == m_bLastNetworkUp)
         return;
@@ -232,8 +241,14 @@ void COrvynMainDlg::OnSysCommand(UINT id, LPARAM)
 
 void COrvynMainDlg::OnTimer(UINT_PTR id)
 {
-    if (id == kNetworkTimer)
+    if (id == kNetworkTimer) {
         CheckNetwork();
+        // The watch polls from now on, in the same period, and wakes this
+        // thread only for a change; while it cannot start, the timer goes on.
+        if (!m_networkWatch.IsRunning()
+            && m_networkWatch.Start(m_hWnd, WM_NETWORK_CHANGED, m_bLastNetworkUp, kNetworkPollMs))
+            KillTimer(kNetworkTimer);
+    }
     else if (id == CTrayIcon::kClickTimer)
         OnTrayRequest(m_tray.OnClickTimer());
     Default();
@@ -271,6 +286,7 @@ void COrvynMainDlg::OnDestroy()
     Default();
     if (m_tray.IsAdded())
         m_tray.Remove();
+    m_networkWatch.Stop();
     KillTimer(kNetworkTimer);
     KillTimer(CTrayIcon::kClickTimer);
     // Off the screen now: an "Exit", or a "Start" still under way, may take

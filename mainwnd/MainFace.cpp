@@ -7,12 +7,28 @@
 
 namespace {
 
+const struct {
+    CxSkinButton CMainFace::*button;
+    SkinPicture picture;
+    const wchar_t* toolTip;
+} kTitleButtons[] = {
+    {&CMainFace::m_btnClose, SkinPicture::Close, L"닫기"},
+    {&CMainFace::m_btnMinimize, SkinPicture::Minimise, L"최소화"},
+    {&CMainFace::m_btnMenu, SkinPicture::Menu, L"메뉴"},
+    {&CMainFace::m_btnQuick, SkinPicture::QuickPanel, L"퀵링크 설정"},
+};
 
-void SkinTitleButton(CxSkinButton& button, const CString& skin, SkinPicture picture, const wchar_t* toolTip)
-{
-    button.SetSkin(GetSkinPicturePath(skin, picture, false), GetSkinPicturePath(skin, picture, true));
-    button.SetToolTipText(toolTip);
-}
+// The slider's pictures in a skin. The channel's hover picture is the
+// slider's normal one.
+struct SliderPictures {
+    explicit SliderPictures(const CString& skin)
+        : channel(GetSkinPicturePath(skin, SkinPicture::OpacityChannel, true)),
+          channelActive(GetSkinPicturePath(skin, SkinPicture::OpacityChannel, false)),
+          thumb(GetSkinPicturePath(skin, SkinPicture::OpacityThumb, false))
+    {
+    }
+    CString channel, channelActive, thumb;
+};
 
 }  // namespace
 
@@ -32,6 +48,11 @@ void CMainFace::SkinOfflinePicture()
     m_imgOffline.SetSkin(picture, picture);
 }
 
+void CMainFace::ListOfflinePicture(std::vector<CString>& paths)
+{
+    paths.push_back(GetSettingPicturePath(SettingPicture::Offline, false));
+}
+
 void CMainFace::NudgeControls()
 {
     AfxMoveChildBy(m_sliderOpacity, 1, 0);
@@ -40,20 +61,34 @@ void CMainFace::NudgeControls()
 
 void CMainFace::ApplySkin(const CString& skin, int opacity)
 {
-    // The channel's hover picture is the slider's normal one.
-    m_sliderOpacity.LoadChannelImages(GetSkinPicturePath(skin, SkinPicture::OpacityChannel, true),
-                                      GetSkinPicturePath(skin, SkinPicture::OpacityChannel, false), false,
-                                      0xFF000000, 0, 0);
-    const CString thumb = GetSkinPicturePath(skin, SkinPicture::OpacityThumb, false);
-    m_sliderOpacity.LoadThumbImages(thumb, thumb, false, 0xFF000000, 0, 0);
+    // The pictures are read again only when the skin changes.
+    if (skin != m_strSkin) {
+        m_strSkin = skin;
+        const SliderPictures slider(skin);
+        m_sliderOpacity.LoadChannelImages(slider.channel, slider.channelActive, false, 0xFF000000, 0, 0);
+        m_sliderOpacity.LoadThumbImages(slider.thumb, slider.thumb, false, 0xFF000000, 0, 0);
+        for (const auto& title : kTitleButtons) {
+            CxSkinButton& button = this->*title.button;
+            button.SetSkin(GetSkinPicturePath(skin, title.picture, false),
+                           GetSkinPicturePath(skin, title.picture, true));
+            button.SetToolTipText(title.toolTip);
+        }
+    }
     m_sliderOpacity.ShowFocusRectangle(false, false);
     m_sliderOpacity.SetLimits(kLeastOpacity, kOpaque, false);
     m_sliderOpacity.SetPosition(opacity);
+}
 
-    SkinTitleButton(m_btnClose, skin, SkinPicture::Close, L"닫기");
-    SkinTitleButton(m_btnMinimize, skin, SkinPicture::Minimise, L"최소화");
-    SkinTitleButton(m_btnMenu, skin, SkinPicture::Menu, L"메뉴");
-    SkinTitleButton(m_btnQuick, skin, SkinPicture::QuickPanel, L"퀵링크 설정");
+void CMainFace::ListSkinPictures(const CString& skin, std::vector<CString>& paths) const
+{
+    if (skin == m_strSkin)
+        return;
+    const SliderPictures slider(skin);
+    paths.insert(paths.end(), {slider.channel, slider.channelActive, slider.thumb, slider.thumb});
+    for (const auto& title : kTitleButtons) {
+        paths.push_back(GetSkinPicturePath(skin, title.picture, false));
+        paths.push_back(GetSkinPicturePath(skin, title.picture, true));
+    }
 }
 
 void CMainFace::ShowLoginButtons(bool show)

@@ -4,6 +4,8 @@
 // which background they come from.
 #pragma once
 
+#include <vector>
+
 #include "controls/BitmapSlider.h"
 #include "controls/xSkinButton.h"
 #include "core/Settings.h"
@@ -16,11 +18,14 @@ public:
 
     // The offline notice's picture, which no skin changes.
     void SkinOfflinePicture();
+    static void ListOfflinePicture(std::vector<CString>& paths);
     // The template's rectangles are a pixel off the skin art.
     void NudgeControls();
-    // The slider and the title buttons from one skin; the slider shows the
-    // stored opacity.
+    // The slider and the title buttons from one skin, read again only when
+    // it changes; the slider shows the stored opacity.
     void ApplySkin(const CString& skin, int opacity);
+    // Adds the files that ApplySkin with this skin would read, in its order.
+    void ListSkinPictures(const CString& skin, std::vector<CString>& paths) const;
     // The menu and quick-link buttons are for logged-in users only.
     void ShowLoginButtons(bool show);
     // Offline, the notice covers the browser and the menu goes.
@@ -44,6 +49,7 @@ public:
     CxSkinButton m_imgOffline;        // 1027
 
 private:
+    CString m_strSkin;                // the skin the buttons and the slider wear
     CString m_strBackgroundPath;
     CBitmap m_background;             // empty when the file could not be read
 };

@@ -21,6 +21,7 @@ BEGIN_MESSAGE_MAP(COrvynMainDlg, CBorderlessDialog)
     ON_WM_SYSCOMMAND()
     ON_WM_TIMER()
     ON_MESSAGE(WM_MAIN_EXIT_REQUEST, OnMainExitRequest)
+    ON_MESSAGE(WM_NETWORK_CHANGED, OnNetworkChanged)
     ON_MESSAGE(WM_TRAYNOTIFY, OnTrayNotify)
     ON_MESSAGE(WM_SETTINGS_CHANGED, OnSettingsChanged)
     ON_MESSAGE(WM_SLIDER_MOVING, OnSliderMoving)
@@ -106,20 +107,38 @@ void COrvynMainDlg::DoDataExchange(CDataExchange* dx)
     m_quickLinks.Bind(dx);
 }
 
+void COrvynMainDlg::PreCreateDialog()
+{
+    // Every later relative path (the settings file) depends on it.
+    ::SetCurrentDirectoryW(GetProgramFolder());
+    // The pictures of the first look are read on a second thread while the
+    // dialog makes its controls, the browser control above all.
+    const CUserSettings settings = CUserSettings::Read();
+    std::vector<CString> paths;
+    CMainFace::ListOfflinePicture(paths);
+    ListSkinPictures(true, settings, paths);
+    const CString background = BackgroundPath(false, settings);
+    if (background != GetBackgroundPath())
+        paths.push_back(background);
+    m_startPictures = std::make_unique<CPictureBatch>(std::move(paths));
+}
+
 BOOL COrvynMainDlg::OnInitDialog()
 {
     m_startupProfile.AddSinceStart(CStartupProfile::Browser);
+    // What was read ahead serves this start only.
+    const std::unique_ptr<CPictureBatch> readAhead = std::move(m_startPictures);
+    const CPictureBatch::CScope takeReadAhead(readAhead.get());
     CDialog::OnInitDialog();
     m_tray.SetWindow(m_hWnd);
     SetWindowIcons();
-    // Every later relative path (the settings file) depends on it.
-    ::SetCurrentDirectoryW(GetProgramFolder());
     const CUserSettings settings = CUserSettings::Read();
 
     PlaceAtStartUpPosition();
 
     m_quickLinks.SetExpanded(true);
-    m_startupProfile.Run(CStartupProfile::TrayIcon, [&] { RefreshTrayIcon(); });
+    // The icon is added beside the rest of the start, which waits for it last.
+    m_startupProfile.Run(CStartupProfile::TrayIcon, [&] { RefreshTrayIcon(true); });
     UpdateWindowRegion();
 
     SetWindowText(kProgramCaption);
@@ -160,6 +179,7 @@ BOOL COrvynMainDlg::OnInitDialog()
     m_startupProfile.Run(CStartupProfile::ReportStart, [&] { ReportUsage(L"Start"); });
 
     ApplyOpacity(settings.WindowOpacity());
+    m_startupProfile.Run(CStartupProfile::TrayIcon, [&] { m_tray.EndRefresh(); });
     m_startupProfile.Tell();
     return TRUE;
 }
@@ -182,6 +202,11 @@ void COrvynMainDlg::PlaceAtStartUpPosition()
 void COrvynMainDlg::ApplySkin(bool loggedOutLook, const CUserSettings& settings)
 {
     const CString skin = loggedOutLook ? CString(kDefaultSkin) : settings.skin;
+    // The pictures that change are read on two threads.
+    std::vector<CString> paths;
+    ListSkinPictures(loggedOutLook, settings, paths);
+    const auto readAhead = CPictureBatch::StartUnlessReading(std::move(paths));
+    const CPictureBatch::CScope takeReadAhead(readAhead.get());
     // Each picture is loaded in the display's format, and every load asks for
     // the screen's device context. Holding one meanwhile spares making it
     // afresh each time: about a third of a millisecond per picture under
@@ -193,9 +218,23 @@ void COrvynMainDlg::ApplySkin(bool loggedOutLook, const CUserSettings& settings)
     m_quickLinks.SkinPanel(skin, settings.shownLinks);
 }
 
+void COrvynMainDlg::ListSkinPictures(bool loggedOutLook, const CUserSettings& settings,
+                                     std::vector<CString>& paths) const
+{
+    const CString skin = loggedOutLook ? CString(kDefaultSkin) : settings.skin;
+    m_face.ListSkinPictures(skin, paths);
+    m_quickLinks.ListButtonPictures(settings.skin, settings.shownLinks, paths);
+    m_quickLinks.ListPanelPictures(skin, paths);
+}
+
+CString COrvynMainDlg::BackgroundPath(bool loggedIn, const CUserSettings& settings)
+{
+    return loggedIn ? GetSkinPicturePath(settings.skin, SkinPicture::Body, false) : GetLoginBodyPath();
+}
+
 void COrvynMainDlg::UpdateBackground(bool loggedIn, const CUserSettings& settings)
 {
-    m_face.SetBackground(loggedIn ? GetSkinPicturePath(settings.skin, SkinPicture::Body, false) : GetLoginBodyPath());
+    m_face.SetBackground(BackgroundPath(loggedIn, settings));
 }
 
 void COrvynMainDlg::ShowLoggedInControls(bool loggedIn, const CUserSettings& settings)
@@ -281,10 +320,14 @@ void COrvynMainDlg::OpenPhoneInfo()
 
 // ---- The tray ------------------------------------------------------------------
 
-void COrvynMainDlg::RefreshTrayIcon()
+void COrvynMainDlg::RefreshTrayIcon(bool inBackground)
 {
     // The cookie itself: at a login the state is recorded only after this call.
-    m_tray.Refresh(m_service.IsLoggedIn() && m_bNetworkUp);
+    const bool online = m_service.IsLoggedIn() && m_bNetworkUp;
+    if (inBackground)
+        m_tray.BeginRefresh(online);
+    else
+        m_tray.Refresh(online);
     SetWindowIcons();
 }
 

@@ -20,11 +20,16 @@
 
 #include <oaidl.h>
 
+#include <memory>
+#include <vector>
+
 #include "browser/ExternalHost.h"
 #include "core/Settings.h"
 #include "framework/BorderlessDialog.h"
 #include "framework/OleHost.h"
+#include "framework/PictureBatch.h"
 #include "mainwnd/MainFace.h"
+#include "mainwnd/NetworkWatch.h"
 #include "mainwnd/QuickLinkBar.h"
 #include "mainwnd/ServiceBrowser.h"
 #include "mainwnd/StartupProfile.h"
@@ -36,6 +41,8 @@
 // Posted to itself when the background picture is missing: the exit runs
 // after the paint that found it has returned.
 constexpr UINT WM_MAIN_EXIT_REQUEST = WM_APP + 0x31;
+// Posted by the network watch when the network came (wParam 1) or went (0).
+constexpr UINT WM_NETWORK_CHANGED = WM_APP + 0x32;
 
 // Shown with the path when the background picture is missing.
 extern const wchar_t kBrokenPictureMessage[];
@@ -53,6 +60,9 @@ public:
     // Every skin picture of the window's own controls; loggedOutLook takes
     // the default skin's pictures, else the stored skin's.
     void ApplySkin(bool loggedOutLook, const CUserSettings& settings);
+    // Adds the files that ApplySkin would read now, in its order; a folded
+    // panel reads none.
+    void ListSkinPictures(bool loggedOutLook, const CUserSettings& settings, std::vector<CString>& paths) const;
     void ShowLoggedInControls(bool loggedIn, const CUserSettings& settings);
     void ExpandQuickLinkPanel(bool expand);
     void UpdateWindowRegion() { CMainFace::UpdateWindowRegion(m_hWnd); }
@@ -67,8 +77,8 @@ public:
 
     // --- Tray ---
     // The icon afresh: online while the document says logged in and the
-    // network is up.
-    void RefreshTrayIcon();
+    // network is up; inBackground adds it on a thread of its own (CTrayIcon).
+    void RefreshTrayIcon(bool inBackground = false);
     // The program's icon as the window's big and small icon.
     void SetWindowIcons();
 
@@ -80,7 +90,10 @@ public:
     void OpenSettingsDialog();
     void ToggleQuickLinkPanel();
     void ApplyQuickLinkChoice();
+    // Polls the network once and acts on a change.
     void CheckNetwork();
+    // Acts on a poll's answer: the offline look or the window's return.
+    void ApplyNetworkState(bool up);
     void ExitProgram();
 
     // Hands a report to the usage reporter: 1 when it went to the worker, 0
@@ -118,8 +131,10 @@ protected:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    void PreCreateDialog() override;
     void PlaceAtStartUpPosition();
     // The face's background for the login state and the stored skin.
+    static CString BackgroundPath(bool loggedIn, const CUserSettings& settings);
     void UpdateBackground(bool loggedIn, const CUserSettings& settings);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
@@ -138,6 +153,7 @@ protected:
     void ShowTrayMenu();
     void OnNetworkUp();
     void OnNetworkDown();
+    LRESULT OnNetworkChanged(WPARAM up, LPARAM);
     LRESULT OnSettingsChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnSliderMoving(WPARAM wParam, LPARAM lParam);
     LRESULT OnSliderMoved(WPARAM wParam, LPARAM lParam);
@@ -174,6 +190,9 @@ protected:
     CTrayIcon m_tray;
     CUsageReporter m_usage;
     CStartupProfile m_startupProfile;
+    std::unique_ptr<CPictureBatch> m_startPictures;  // read ahead for the first look
+    // Takes the network poll over from timer 0 after its first tick.
+    CNetworkWatch m_networkWatch;
 
     // Kept for the window's life; opened modally from the main window.
     CSettingDlg m_settingDlg;

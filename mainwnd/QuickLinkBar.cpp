@@ -4,6 +4,7 @@
 
 #include "core/PlatformUtil.h"
 #include "core/ServiceLinks.h"
+#include "framework/PictureBatch.h"
 #include "res/resource.h"
 
 namespace {
@@ -49,14 +50,33 @@ void CQuickLinkBar::LoadQuickLinkButtons(const CString& storedSkin, const CStrin
     const size_t count = std::min<size_t>(shownLinks.size(), kButtons);
     for (size_t i = 0; i < count; ++i) {
         CxSkinButton& button = m_btnQuickLink[i];
-        // The hover picture in every state.
+        // The hover picture in every state, read again only when it changes.
         const CString picture = GetSkinBitmapPathIn(storedSkin, shownLinks[i], true);
-        button.SetSkin(picture, picture);
+        if (NeedsPicture(i, picture)) {
+            button.SetSkin(picture, picture);
+            m_strButtonPicture[i] = picture;
+        }
         CString name, address;
         GetLinkByKey(shownLinks[i], name, address);
         button.SetToolTipText(name);
         button.Tag = address;
     }
+}
+
+void CQuickLinkBar::ListButtonPictures(const CString& storedSkin, const CStringArray& shownLinks,
+                                       std::vector<CString>& paths) const
+{
+    const size_t count = std::min<size_t>(shownLinks.size(), kButtons);
+    for (size_t i = 0; i < count; ++i) {
+        const CString picture = GetSkinBitmapPathIn(storedSkin, shownLinks[i], true);
+        if (NeedsPicture(i, picture))
+            paths.push_back(picture);
+    }
+}
+
+bool CQuickLinkBar::NeedsPicture(size_t button, const CString& picture) const
+{
+    return picture != m_strButtonPicture[button] || m_btnQuickLink[button].GetNormalBitmap().IsNull();
 }
 
 void CQuickLinkBar::UpdateQuickLinkBar(const CStringArray& shownLinks)
@@ -75,16 +95,51 @@ void CQuickLinkBar::SkinPanel(const CString& skin, const CStringArray& shownLink
 {
     for (int i = 0; i < kPanelIcons; ++i) {
         CxSkinButton& icon = m_btnPanelIcon[i];
-        icon.SetSkin(GetSkinPicturePath(skin, kPanelIconSpecs[i].picture, false),
-                     GetSkinPicturePath(skin, kPanelIconSpecs[i].picture, true));
         icon.Tag = kPanelIconSpecs[i].displayName;
         UpdatePanelIconCheck(icon, shownLinks);
     }
+    if (skin != m_strPanelSkin) {
+        m_strPanelSkin = skin;
+        m_bPanelPicturesStale = true;
+    }
+    if (m_bPanelExpanded)
+        LoadPanelPictures();
+}
+
+void CQuickLinkBar::ListPanelPictures(const CString& skin, std::vector<CString>& paths) const
+{
+    if (m_bPanelExpanded && (skin != m_strPanelSkin || m_bPanelPicturesStale))
+        AddPanelPictures(skin, paths);
+}
+
+// In the order LoadPanelPictures reads them.
+void CQuickLinkBar::AddPanelPictures(const CString& skin, std::vector<CString>& paths)
+{
+    for (const auto& spec : kPanelIconSpecs) {
+        paths.push_back(GetSkinPicturePath(skin, spec.picture, false));
+        paths.push_back(GetSkinPicturePath(skin, spec.picture, true));
+    }
+    paths.push_back(GetSkinPicturePath(skin, SkinPicture::PanelClose, false));
+    paths.push_back(GetSkinPicturePath(skin, SkinPicture::PanelDone, false));
+}
+
+void CQuickLinkBar::LoadPanelPictures()
+{
+    if (!m_bPanelPicturesStale || m_strPanelSkin.IsEmpty())
+        return;
+    m_bPanelPicturesStale = false;
+    std::vector<CString> paths;
+    AddPanelPictures(m_strPanelSkin, paths);
+    const auto readAhead = CPictureBatch::StartUnlessReading(paths);
+    const CPictureBatch::CScope takeReadAhead(readAhead.get());
+    size_t next = 0;
+    for (CxSkinButton& icon : m_btnPanelIcon) {
+        icon.SetSkin(paths[next], paths[next + 1]);
+        next += 2;
+    }
     // No mouse-over pictures for these two.
-    const CString close = GetSkinPicturePath(skin, SkinPicture::PanelClose, false);
-    m_btnQuickClose.SetSkin(close, close);
-    const CString done = GetSkinPicturePath(skin, SkinPicture::PanelDone, false);
-    m_btnQuickDone.SetSkin(done, done);
+    m_btnQuickClose.SetSkin(paths[next], paths[next]);
+    m_btnQuickDone.SetSkin(paths[next + 1], paths[next + 1]);
 }
 
 void CQuickLinkBar::CheckPanelIcons(const CStringArray& shownLinks)
@@ -95,10 +150,11 @@ void CQuickLinkBar::CheckPanelIcons(const CStringArray& shownLinks)
 
 void CQuickLinkBar::UpdatePanelIconCheck(CxSkinButton& icon, const CStringArray& shownLinks)
 {
-    icon.SetCheck(BST_UNCHECKED);
     const CString key = GetLinkKeyByName(icon.Tag);
-    if (std::find(shownLinks.begin(), shownLinks.end(), key) != shownLinks.end())
-        icon.SetCheck(BST_CHECKED);
+    const bool shown = std::find(shownLinks.begin(), shownLinks.end(), key) != shownLinks.end();
+    // Each change repaints the icon: a re-apply mostly changes none.
+    if (icon.IsChecked() != shown)
+        icon.SetCheck(shown ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CQuickLinkBar::EnforceLimit(CxSkinButton& icon)
@@ -128,6 +184,8 @@ bool CQuickLinkBar::SetExpanded(bool expand)
     if (expand == m_bPanelExpanded)
         return false;
     m_bPanelExpanded = expand;
+    if (expand)
+        LoadPanelPictures();
     return true;
 }
 

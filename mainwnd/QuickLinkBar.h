@@ -4,6 +4,8 @@
 // the window moves itself to the height the bar asks for.
 #pragma once
 
+#include <vector>
+
 #include "controls/xSkinButton.h"
 #include "core/Settings.h"
 #include "core/SkinPaths.h"
@@ -22,11 +24,18 @@ public:
     // stored skin, the link's name as the tooltip, its address as the text.
     // Buttons beyond the list keep what they had.
     void LoadQuickLinkButtons(const CString& storedSkin, const CStringArray& shownLinks);
+    // Adds the files that LoadQuickLinkButtons would read, in its order.
+    void ListButtonPictures(const CString& storedSkin, const CStringArray& shownLinks,
+                            std::vector<CString>& paths) const;
     // As many buttons as there are shown links.
     void UpdateQuickLinkBar(const CStringArray& shownLinks);
     void HideButtons();
     // The panel's icons and buttons in a skin; the icons checked by the list.
+    // A folded panel is cut off the window: its pictures are read when it
+    // next unfolds, and only when their skin has changed.
     void SkinPanel(const CString& skin, const CStringArray& shownLinks);
+    // Adds the files that SkinPanel with this skin would read now, in its order.
+    void ListPanelPictures(const CString& skin, std::vector<CString>& paths) const;
     void CheckPanelIcons(const CStringArray& shownLinks);
     static void UpdatePanelIconCheck(CxSkinButton& icon, const CStringArray& shownLinks);
     // After an icon toggled: more than the bar holds unchecks it again, with
@@ -37,7 +46,8 @@ public:
 
     // The window's heights with the panel out and folded, from its height now.
     void SetHeights(int windowHeight);
-    // Records the panel's state; false when it already was so.
+    // Records the panel's state, dressing an unfolding panel in its skin;
+    // false when it already was so.
     bool SetExpanded(bool expand);
     bool IsExpanded() const noexcept { return m_bPanelExpanded; }
     int WindowHeight() const noexcept { return m_bPanelExpanded ? m_nExpandedHeight : m_nCollapsedHeight; }
@@ -54,6 +64,13 @@ public:
     CxSkinButton m_btnQuickClose;              // 1026
 
 private:
+    bool NeedsPicture(size_t button, const CString& picture) const;
+    static void AddPanelPictures(const CString& skin, std::vector<CString>& paths);
+    void LoadPanelPictures();
+
+    CString m_strButtonPicture[kButtons];   // what each bar button shows
+    CString m_strPanelSkin;                 // the skin the panel wears, or is to wear
+    bool m_bPanelPicturesStale = true;      // the panel's pictures are not m_strPanelSkin's yet
     bool m_bPanelExpanded = false;
     int m_nExpandedHeight = 0;     // pixels
     int m_nCollapsedHeight = 0;

@@ -89,6 +89,8 @@ CString QueryFirstEthernetAddress()
 
 CString GetAdapterAddress()
 {
-    CComApartment apartment;
+    // The lookup runs once per record on a thread that is otherwise done with
+    // COM: what it loaded goes with it where the servers allow.
+    CComApartment apartment(CComApartment::Leave::FreeServersOnLeave);
     return QueryFirstEthernetAddress();
 }
