@@ -17,7 +17,7 @@ UINT GetScreenDpi() noexcept
     const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
     if (screen)
         ::ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : kDefaultDpi;
+    return dpi > 0 ? ClampDpi(static_cast<UINT>(dpi)) : kDefaultDpi;
 }
 
 UINT GetWindowDpi(HWND window) noexcept
@@ -26,7 +26,7 @@ UINT GetWindowDpi(HWND window) noexcept
         BindSystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
     if (getDpiForWindow && window)
         if (const UINT dpi = getDpiForWindow(window))
-            return dpi;
+            return ClampDpi(dpi);
     return GetScreenDpi();
 }
 

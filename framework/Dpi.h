@@ -31,10 +31,25 @@ int SkinScaleForDpi(UINT dpi) noexcept;
 // The DPI a set was rendered for: 150 -> 144.
 inline UINT DpiOfSkinScale(int scale) noexcept { return static_cast<UINT>(::MulDiv(scale, kDefaultDpi, 100)); }
 
+// The DPIs a window is drawn at: Windows offers 100 to 500 %; anything
+// outside what a display can have is taken as the nearest end.
+constexpr UINT kLeastDpi = 48;
+constexpr UINT kMostDpi = 960;
+inline UINT ClampDpi(UINT dpi) noexcept { return dpi < kLeastDpi ? kLeastDpi : dpi > kMostDpi ? kMostDpi : dpi; }
+
 // WM_DPICHANGED: the new DPI (wParam) and the rectangle the system suggests
 // (lParam), which keeps the window's place in physical pixels.
-inline UINT DpiChangedDpi(WPARAM wParam) noexcept { return HIWORD(wParam) ? HIWORD(wParam) : kDefaultDpi; }
-inline RECT DpiChangedRect(LPARAM lParam) noexcept { return *reinterpret_cast<const RECT*>(lParam); }
+inline UINT DpiChangedDpi(WPARAM wParam) noexcept { return HIWORD(wParam) ? ClampDpi(HIWORD(wParam)) : kDefaultDpi; }
+// Without one, the window keeps its rectangle.
+inline RECT DpiChangedRect(HWND window, LPARAM lParam) noexcept
+{
+    RECT rect{};
+    if (lParam)
+        rect = *reinterpret_cast<const RECT*>(lParam);
+    else
+        ::GetWindowRect(window, &rect);
+    return rect;
+}
 
 // A dialog that lays itself out at a new DPI keeps the system (Windows 10
 // 1703 and later) from moving and resizing its controls as well. No effect

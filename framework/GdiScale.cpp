@@ -140,8 +140,12 @@ Pixels Nearest(const Pixels& source, SIZE size)
 
 HBITMAP CreateResampledBitmap(HBITMAP source, SIZE size, bool mask)
 {
+    // A skin picture at 500 % stays far below this; a bigger one is refused
+    // like a file that cannot be read, rather than exhausting memory.
+    constexpr LONGLONG kMostPixels = 16LL * 1024 * 1024;
     Pixels pixels;
-    if (size.cx <= 0 || size.cy <= 0 || !ReadPixels(source, pixels))
+    if (size.cx <= 0 || size.cy <= 0 || static_cast<LONGLONG>(size.cx) * size.cy > kMostPixels ||
+        !ReadPixels(source, pixels) || static_cast<LONGLONG>(pixels.width) * pixels.height > kMostPixels)
         return nullptr;
     const Pixels result = mask ? Nearest(pixels, size) : Smooth(pixels, size);
     // In the display's format, as the loader makes a picture.
@@ -164,7 +168,10 @@ bool LoadBitmapFileScaled(CBitmap& bitmap, const CString& path, double factor, b
     if (!LoadBitmapFile(loaded, path))
         return false;
     const SIZE from = loaded.GetSize();
-    const SIZE to{std::max(1L, std::lround(from.cx * factor)), std::max(1L, std::lround(from.cy * factor))};
+    const double width = from.cx * factor, height = from.cy * factor;
+    if (width > 65536 || height > 65536)
+        return false;
+    const SIZE to{std::max(1L, std::lround(width)), std::max(1L, std::lround(height))};
     HBITMAP scaled = CreateResampledBitmap(loaded, to, mask);
     if (!scaled)
         return false;

@@ -50,7 +50,7 @@ LRESULT CPopupDlg::OnClose(WPARAM, LPARAM)
 LRESULT CPopupDlg::OnDpiChanged(WPARAM wParam, LPARAM lParam)
 {
     const UINT dpi = DpiChangedDpi(wParam);
-    const RECT suggested = DpiChangedRect(lParam);
+    const RECT suggested = DpiChangedRect(m_hWnd, lParam);
     const auto scale = [&](LONG length) { return ::MulDiv(length, static_cast<int>(dpi), static_cast<int>(m_nLayoutDpi)); };
     // Nothing shows until all is in place: one paint.
     SendMessage(WM_SETREDRAW, FALSE);

@@ -131,7 +131,7 @@ void CSettingDlg::LayOutAt(UINT dpi)
 
 LRESULT CSettingDlg::OnDpiChanged(WPARAM wParam, LPARAM lParam)
 {
-    const RECT suggested = DpiChangedRect(lParam);
+    const RECT suggested = DpiChangedRect(m_hWnd, lParam);
     m_nDpi = DpiChangedDpi(wParam);
     SetCaptionBandDpi(m_nDpi);
     // Nothing shows until all is in place: one paint, not one per control.
@@ -161,23 +161,36 @@ void CSettingDlg::GiveTextsRoom()
     }
 
     // A label wider than its template rectangle would wrap onto a line that
-    // is not shown; widen it, as far as the page's margin (the tabs' left edge).
+    // is not shown, and a check box's text would be cut; widen them, as far
+    // as the page's margin (the tabs' left edge). The dialog units grow with
+    // the font's average Latin width, Hangul with its height, so which text
+    // needs room differs from one scale to the next.
     const RECT client = GetClientRect();
     RECT tab{};
     ::GetWindowRect(m_btnTabGeneral, &tab);
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&tab), 2);
-    for (CStatic* label : {&m_txtHint, &m_txtOrder}) {
+    const struct {
+        CWnd* control;
+        int besideText;  // pixels at 100 % beside the text: a check box's box and gap
+    } texts[] = {{&m_txtHint, 1}, {&m_txtOrder, 1}, {&m_chkRunAtStartup, kCheckBoxBeside},
+                 {&m_chkTopMost, kCheckBoxBeside}};
+    for (const auto& text : texts) {
+        // At 100 % the check boxes keep the template's width, as they always
+        // had (the 100 % pictures and screenshots are made with it).
+        if (text.besideText == kCheckBoxBeside && m_nDpi == kDefaultDpi)
+            continue;
+        CWnd& label = *text.control;
         RECT rect{};
-        ::GetWindowRect(*label, &rect);
+        ::GetWindowRect(label, &rect);
         ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
-        const CString text = label->GetWindowText();
-        CClientDC dc(*label);
-        CSelectObject selectFont(dc, reinterpret_cast<HGDIOBJ>(label->SendMessage(WM_GETFONT)));
+        const CString words = label.GetWindowText();
+        CClientDC dc(label);
+        CSelectObject selectFont(dc, reinterpret_cast<HGDIOBJ>(label.SendMessage(WM_GETFONT)));
         SIZE extent{};
-        ::GetTextExtentPoint32W(dc, text, text.GetLength(), &extent);
-        const int width = std::min<int>(extent.cx + 1, client.right - tab.left - rect.left);
+        ::GetTextExtentPoint32W(dc, words, words.GetLength(), &extent);
+        const int width = std::min<int>(extent.cx + Px(text.besideText), client.right - tab.left - rect.left);
         if (width > rect.right - rect.left)
-            label->MoveWindow(rect.left, rect.top, width, rect.bottom - rect.top);
+            label.MoveWindow(rect.left, rect.top, width, rect.bottom - rect.top);
     }
 }
 

@@ -50,6 +50,8 @@ public:
     enum Page { PageGeneral, PageQuickLink };
     // Client rows at the top that act as the caption: a press there drags.
     static constexpr int kTitleBandHeight = 28;
+    // A check box's box and the gap before its text, in pixels at 100 %.
+    static constexpr int kCheckBoxBeside = 20;
     // The main window has six quick-link buttons.
 
 protected:

@@ -127,4 +127,16 @@ TEST(SkinScales, MasksStayBlackAndWhitePicturesAreSmoothedAndAFactorOfOneIsTheFi
     ASSERT_TRUE(testing_support::WriteTextFile(folder.File(L"broken.bmp"), "BM\x10\x00 truncated"));
     EXPECT_FALSE(LoadBitmapFileScaled(picture, folder.File(L"broken.bmp"), 2.0, true));
     EXPECT_EQ(static_cast<HBITMAP>(picture), before);
+    // So does a factor no display has: refused, not a memory-sized picture.
+    EXPECT_FALSE(LoadBitmapFileScaled(picture, folder.File(L"picture.bmp"), 30000.0, false));
+    EXPECT_FALSE(LoadBitmapFileScaled(picture, folder.File(L"picture.bmp"), 1000.0, false));
+    EXPECT_EQ(static_cast<HBITMAP>(picture), before);
+}
+
+TEST(SkinScales, ADpiNoDisplayHasIsTakenAsTheNearestEnd)
+{
+    EXPECT_EQ(DpiChangedDpi(MAKEWPARAM(144, 144)), 144u);
+    EXPECT_EQ(DpiChangedDpi(MAKEWPARAM(65535, 65535)), kMostDpi);
+    EXPECT_EQ(DpiChangedDpi(MAKEWPARAM(1, 1)), kLeastDpi);
+    EXPECT_EQ(DpiChangedDpi(0), kDefaultDpi);
 }

@@ -198,6 +198,21 @@ void ExpectRoomForHangul(const CSettingDlg& dialog)
     const RECT r = ClientRectOf(dialog.m_hWnd, hint);
     EXPECT_GE(r.right - r.left, extent.cx);
     EXPECT_LE(r.right, dialog.GetClientRect().right);
+
+    // A check box's text beside its box: a box of 13 px at 100 % and a gap.
+    // At 100 % the template's width is kept as it always was.
+    if (dialog.GetDpi() == kDefaultDpi)
+        return;
+    for (int id : {IDC_SET_RUN_AT_STARTUP, IDC_SET_TOPMOST}) {
+        HWND box = Item(dialog, id);
+        const int boxLength = ::GetWindowTextW(box, text, 128);
+        CClientDC boxDc(box);
+        CSelectObject boxFont(boxDc, reinterpret_cast<HGDIOBJ>(::SendMessageW(box, WM_GETFONT, 0, 0)));
+        SIZE words{};
+        ::GetTextExtentPoint32W(boxDc, text, boxLength, &words);
+        const RECT b = ClientRectOf(dialog.m_hWnd, box);
+        EXPECT_GE(b.right - b.left, words.cx + ScaleForDpi(16, dialog.GetDpi())) << "check box " << id;
+    }
 }
 
 // The drag band is 28 rows at 100 %: its last row shows the move cursor, the
