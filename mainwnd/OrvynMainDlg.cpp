@@ -252,7 +252,7 @@ void COrvynMainDlg::UpdateBackground(bool loggedIn, const CUserSettings& setting
 LRESULT COrvynMainDlg::OnDpiChanged(WPARAM wParam, LPARAM lParam)
 {
     const UINT dpi = DpiChangedDpi(wParam);
-    const RECT suggested = DpiChangedRect(lParam);
+    const RECT suggested = DpiChangedRect(m_hWnd, lParam);
     const int wholeHeight = ::MulDiv(m_quickLinks.WholeHeight(), static_cast<int>(dpi), static_cast<int>(m_nDpi));
     SetDpi(dpi);
     SendMessage(WM_SETREDRAW, FALSE);

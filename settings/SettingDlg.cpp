@@ -68,7 +68,7 @@ BOOL CSettingDlg::OnInitDialog()
     m_nDpi = GetWindowDpi(m_hWnd);
     SetCaptionBandDpi(m_nDpi);
     KeepDialogLayoutOurs(m_hWnd);
-    RememberLayout();
+    m_layout.Remember(m_hWnd, m_nDpi);
     PlaceBesideOwner();
     NudgeApply();
     GiveTextsRoom();
@@ -87,48 +87,6 @@ void CSettingDlg::NudgeApply()
     m_btnApply.MoveWindow(apply.left + Px(1), apply.top, apply.right - apply.left - Px(1), apply.bottom - apply.top);
 }
 
-void CSettingDlg::RememberLayout()
-{
-    m_layout.clear();
-    m_nLayoutDpi = m_nDpi;
-    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        RECT rect{};
-        ::GetWindowRect(child, &rect);
-        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
-        m_layout.push_back(ControlPlace{child, rect});
-    }
-    m_lfLayout = LOGFONTW{};
-    if (HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)))
-        ::GetObjectW(font, sizeof(m_lfLayout), &m_lfLayout);
-}
-
-void CSettingDlg::LayOutAt(UINT dpi)
-{
-    // The dialog manager's own font at the layout's DPI; a new one at any other.
-    HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-    CFont scaled;
-    if (dpi != m_nLayoutDpi && m_lfLayout.lfHeight != 0) {
-        LOGFONTW lf = m_lfLayout;
-        lf.lfHeight = ::MulDiv(lf.lfHeight, static_cast<int>(dpi), static_cast<int>(m_nLayoutDpi));
-        scaled.Attach(::CreateFontIndirectW(&lf));
-        if (!scaled.IsNull())
-            font = scaled;
-    }
-    const auto scale = [&](LONG length) {
-        return ::MulDiv(length, static_cast<int>(dpi), static_cast<int>(m_nLayoutDpi));
-    };
-    for (const ControlPlace& place : m_layout) {
-        const RECT& r = place.rect;
-        const int left = scale(r.left), top = scale(r.top);
-        ::SetWindowPos(place.window, nullptr, left, top, scale(r.right) - left, scale(r.bottom) - top,
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-        if (font)
-            ::SendMessageW(place.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    }
-    // The controls use the new font now; the one before it can go.
-    m_font = std::move(scaled);
-}
-
 LRESULT CSettingDlg::OnDpiChanged(WPARAM wParam, LPARAM lParam)
 {
     const RECT suggested = DpiChangedRect(m_hWnd, lParam);
@@ -139,7 +97,7 @@ LRESULT CSettingDlg::OnDpiChanged(WPARAM wParam, LPARAM lParam)
     // The new size first: the labels' room is measured against it.
     SetWindowPos(nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    LayOutAt(m_nDpi);
+    m_layout.LayOutAt(m_nDpi);
     NudgeApply();
     GiveTextsRoom();
     LoadPictures();

@@ -20,13 +20,14 @@
 // quick-link editor).
 #pragma once
 
+#include <vector>
+
 #include "controls/BitmapSlider.h"
 #include "controls/xSkinButton.h"
 #include "core/Settings.h"
-#include <vector>
-
 #include "framework/BorderlessDialog.h"
 #include "framework/Controls.h"
+#include "framework/DialogLayout.h"
 #include "framework/Dpi.h"
 #include "framework/Gdi.h"
 
@@ -63,8 +64,6 @@ protected:
     void PlaceBesideOwner();
     void NudgeApply();
     void GiveTextsRoom();
-    void RememberLayout();
-    void LayOutAt(UINT dpi);
     // A length of pixels at 100 %, at the dialog's scale.
     int Px(int pixels) const noexcept { return ScaleForDpi(pixels, m_nDpi); }
     void LoadSkinImages(const CUserSettings& settings);
@@ -128,15 +127,8 @@ protected:
     // Where the dialog manager put each control, at the DPI it was created
     // at, and the font it used: a new DPI scales these, never the last
     // layout, so moving back and forth does not drift.
-    struct ControlPlace {
-        HWND window;
-        RECT rect;  // client coordinates
-    };
-    std::vector<ControlPlace> m_layout;
-    UINT m_nLayoutDpi = kDefaultDpi;
-    LOGFONTW m_lfLayout{};
+    CDialogLayout m_layout;
     UINT m_nDpi = kDefaultDpi;
-    CFont m_font;  // the dialog font at another DPI than the layout's
 
     DECLARE_MESSAGE_MAP()
 };
