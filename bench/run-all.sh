@@ -2,10 +2,12 @@
 # Builds what it needs, then measures the whole program against its floor
 # under the same Wine harness as the tests, and prints every figure with its
 # ratio: start-up, memory (resident and anonymous, also without the
-# statistics library), idle wake-ups per network poll (bench/system_bench.py), the usage report's
-# round trip (bench_addlog.exe) and switching skins (bench_skin.exe); the
+# statistics library), idle wake-ups per network poll (bench/system_bench.py),
+# the usage report's round trip (bench_addlog.exe), switching skins
+# (bench_skin.exe) and a soak of settings re-applies on the running program
+# (bench_soak.exe); the
 # skinned controls have their own, bench/run-controls.sh.
-#   bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--verbose] [--dist DIR] [--out FILE]
+#   bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--skip-soak] [--verbose] [--dist DIR] [--out FILE]
 # Defaults: 12 rounds (a multiple of 3: each program takes each place in the
 # order equally often), a 60 s idle window (about 20 minutes in all);
 # "--runs 3 --idle 5" is a quick look. --dist measures the deliverables of
@@ -21,6 +23,7 @@ runs=12
 idle=60
 skip_idle=
 skip_addlog=
+skip_soak=
 verbose=
 dist=
 out=
@@ -30,10 +33,11 @@ while [ $# -gt 0 ]; do
         --idle) idle=$2; shift 2 ;;
         --skip-idle) skip_idle=--skip-idle; shift ;;
         --skip-addlog) skip_addlog=1; shift ;;
+        --skip-soak) skip_soak=1; shift ;;
         --verbose) verbose=--verbose; shift ;;
         --dist) dist=$(cd "$2" && pwd); shift 2 ;;
         --out) out=$2; shift 2 ;;
-        *) echo "usage: bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--verbose] [--dist DIR] [--out FILE]" >&2; exit 2 ;;
+        *) echo "usage: bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--skip-soak] [--verbose] [--dist DIR] [--out FILE]" >&2; exit 2 ;;
     esac
 done
 if [ $((runs % 3)) -ne 0 ] || [ "$runs" -lt 3 ]; then
@@ -124,6 +128,23 @@ fi
 # The skins it switches between lie beside it, as beside the program.
 cp "$BUILD_DIR/bench/bench_skin.exe" "$WORK/install/"
 record_output "Switching skins:" wine "$WORK/install/bench_skin.exe" 15
+
+# The soak: 1,000 settings re-applies on the running program, from an
+# installation of its own, through the same demo site; a figure that grew is
+# in the record, and a soak that could not drive the program says so there.
+soak_run() {
+    http_proxy=http://127.0.0.1:$DEMO_WEB_PORT wine "$BUILD_DIR/bench/bench_soak.exe" \
+        "$(winepath -w "$WORK/soak/OrvynMain.exe")" 1000 50 "$(winepath -w "$WORK/demo.err")" \
+        || echo "bench_soak ended with $?"
+}
+if [ -z "$skip_soak" ]; then
+    cmake --build "$BUILD_DIR" -j2 --target bench_soak
+    mkdir -p "$WORK/soak"
+    cp "$dist/OrvynMain.exe" "$dist/OrvynStat.dll" "$WORK/soak/"
+    cp -r "$dist/SKIN" "$WORK/soak/"
+    record_output "The soak:" soak_run
+fi
+
 load="load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "$load"
 printf '\n%s\n' "${load^}" >>"$out"

@@ -124,21 +124,21 @@ void CBitmapSlider::ReleaseThumb()
 // Loads a part's normal picture and, when its file exists, its active one,
 // with their masks when the part is drawn transparently. An existing file
 // that is no bitmap fails the load and leaves the normal picture released.
-bool CBitmapSlider::LoadPartImages(const CString& normalPath, const CString& activePath, bool transparent,
+bool CBitmapSlider::LoadPartImages(const CPictureFile& normalPath, const CPictureFile& activePath, bool transparent,
                                    COLORREF transparentColour, int pixelX, int pixelY, CBitmap& normal,
                                    CBitmap& normalMask, CBitmap& active, CBitmap& activeMask, bool& hasActive)
 {
     normal.DeleteObject();
-    if (!LoadBitmapFile(normal, normalPath))
+    if (!LoadBitmapFileScaled(normal, normalPath, false))
         return false;
     if (transparent)
         BuildMask(normal, normalMask, transparentColour, pixelX, pixelY);
-    if (!FileExists(activePath)) {
+    if (!FileExists(activePath.path)) {
         hasActive = false;
         return true;
     }
     active.DeleteObject();
-    if (!LoadBitmapFile(active, activePath)) {
+    if (!LoadBitmapFileScaled(active, activePath, false)) {
         normal.DeleteObject();
         if (transparent)
             normalMask.DeleteObject();
@@ -150,10 +150,10 @@ bool CBitmapSlider::LoadPartImages(const CString& normalPath, const CString& act
     return true;
 }
 
-bool CBitmapSlider::LoadChannelImages(const CString& normalPath, const CString& activePath, bool transparent,
+bool CBitmapSlider::LoadChannelImages(const CPictureFile& normalPath, const CPictureFile& activePath, bool transparent,
                                       COLORREF transparentColour, int pixelX, int pixelY)
 {
-    if (!FileExists(normalPath)) {
+    if (!FileExists(normalPath.path)) {
         m_bChannel = false;
         ReleaseChannel();
         return true;
@@ -173,10 +173,10 @@ bool CBitmapSlider::LoadChannelImages(const CString& normalPath, const CString& 
     return true;
 }
 
-bool CBitmapSlider::LoadThumbImages(const CString& normalPath, const CString& activePath, bool transparent,
+bool CBitmapSlider::LoadThumbImages(const CPictureFile& normalPath, const CPictureFile& activePath, bool transparent,
                                     COLORREF transparentColour, int pixelX, int pixelY)
 {
-    if (!FileExists(normalPath)) {
+    if (!FileExists(normalPath.path)) {
         m_bThumb = false;
         ReleaseThumb();
         return true;

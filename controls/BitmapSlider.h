@@ -36,10 +36,11 @@ public:
     // channel left of the thumb, the thumb while dragged). transparentColour
     // 0xFF000000 takes the colour of the picture's pixel (pixelX, pixelY).
     // A missing normal file clears the part and is not an error; a file that
-    // is not a bitmap returns false. Load the channel first.
-    bool LoadChannelImages(const CString& normalPath, const CString& activePath, bool transparent = false,
+    // is not a bitmap returns false. Load the channel first. A file with a
+    // factor is resampled for the display's scale before its mask is built.
+    bool LoadChannelImages(const CPictureFile& normalPath, const CPictureFile& activePath, bool transparent = false,
                            COLORREF transparentColour = 0xFF000000, int pixelX = 0, int pixelY = 0);
-    bool LoadThumbImages(const CString& normalPath, const CString& activePath, bool transparent = false,
+    bool LoadThumbImages(const CPictureFile& normalPath, const CPictureFile& activePath, bool transparent = false,
                          COLORREF transparentColour = 0xFF000000, int pixelX = 0, int pixelY = 0);
 
     // Geometry, read by owners and tests.
@@ -76,7 +77,7 @@ private:
     void ReleaseChannel();
     void ReleaseThumb();
     static void BuildMask(CBitmap& image, CBitmap& mask, COLORREF colour, int x, int y);
-    static bool LoadPartImages(const CString& normalPath, const CString& activePath, bool transparent,
+    static bool LoadPartImages(const CPictureFile& normalPath, const CPictureFile& activePath, bool transparent,
                                COLORREF transparentColour, int pixelX, int pixelY, CBitmap& normal,
                                CBitmap& normalMask, CBitmap& active, CBitmap& activeMask, bool& hasActive);
     static void DrawImagePart(HDC target, int x, int y, int width, int height, HDC imageDC, int sourceX,

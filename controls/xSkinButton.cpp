@@ -207,27 +207,28 @@ void CxSkinButton::ReleaseBitmaps()
     m_bmpFocus.DeleteObject();
 }
 
-void CxSkinButton::SetSkin(const CString& normal, const CString& down, const CString& over,
-                           const CString& disabled, const CString& focus, const CString& mask, short drawMode,
-                           short border, short focusMargin)
+void CxSkinButton::SetSkin(const CPictureFile& normal, const CPictureFile& down, const CPictureFile& over,
+                           const CPictureFile& disabled, const CPictureFile& focus, const CPictureFile& mask,
+                           short drawMode, short border, short focusMargin)
 {
     ReleaseBitmaps();
     // Skins often name one file for several states: each file is read once,
     // and a state that repeats a path gets its own copy of that picture.
     struct State {
         CBitmap& bitmap;
-        const CString& path;
+        const CPictureFile& file;
     };
     const State states[] = {{m_bmpNormal, normal}, {m_bmpDown, down}, {m_bmpOver, over}, {m_bmpFocus, focus},
                             {m_bmpDisabled, disabled.IsEmpty() ? normal : disabled}};
     for (size_t i = 0; i < std::size(states); ++i) {
         const State& state = states[i];
-        if (state.path.IsEmpty())
+        if (state.file.IsEmpty())
             continue;
-        const State* first =
-            std::find_if(states, states + i, [&](const State& earlier) { return earlier.path == state.path; });
+        const State* first = std::find_if(states, states + i, [&](const State& earlier) {
+            return earlier.file.path == state.file.path && earlier.file.factor == state.file.factor;
+        });
         if (first == states + i)
-            LoadBitmapFile(state.bitmap, state.path);
+            LoadBitmapFileScaled(state.bitmap, state.file, false);
         else if (!first->bitmap.IsNull())
             state.bitmap.Attach(DuplicateBitmap(first->bitmap));
     }
@@ -238,7 +239,7 @@ void CxSkinButton::SetSkin(const CString& normal, const CString& down, const CSt
 
     if (!mask.IsEmpty()) {
         // A mask that cannot be read leaves the shape and size as they were.
-        if (LoadBitmapFile(m_bmpMask, mask)) {
+        if (LoadBitmapFileScaled(m_bmpMask, mask, true)) {
             // The window owns a region it accepted; one it refused is ours to free.
             if (HRGN region = CreateRegionFromMask(m_bmpMask, RGB(255, 255, 255))) {
                 if (::SetWindowRgn(m_hWnd, region, TRUE))

@@ -29,17 +29,20 @@ public:
     CxSkinButton();
     ~CxSkinButton() override;
 
-    // Six file paths, any of them empty. An empty disabled path reuses the
-    // normal picture. Without a mask the button takes the normal picture's
-    // size; with one it takes the mask's shape, and in DrawNormal its size.
-    void SetSkin(const CString& normal, const CString& down, const CString& over, const CString& disabled,
-                 const CString& focus, const CString& mask, short drawMode = DrawNormal, short border = 0,
-                 short focusMargin = 0);
+    // Six files, any of them empty; a plain path is a picture at its own
+    // size, and a file with a factor is resampled for the display's scale (the
+    // mask by nearest neighbour, so its shape stays black and white). An empty
+    // disabled path reuses the normal picture. Without a mask the button takes
+    // the normal picture's size; with one it takes the mask's shape, and in
+    // DrawNormal its size.
+    void SetSkin(const CPictureFile& normal, const CPictureFile& down, const CPictureFile& over,
+                 const CPictureFile& disabled, const CPictureFile& focus, const CPictureFile& mask,
+                 short drawMode = DrawNormal, short border = 0, short focusMargin = 0);
     // The skinned windows' usual case: one picture for every state but the
     // mouse-over, no mask.
-    void SetSkin(const CString& picture, const CString& overPicture)
+    void SetSkin(const CPictureFile& picture, const CPictureFile& overPicture)
     {
-        SetSkin(picture, picture, overPicture, picture, picture, CString());
+        SetSkin(picture, picture, overPicture, picture, picture, CPictureFile());
     }
     // The tooltip window itself is made when the mouse first moves over the
     // button; until then the text is only kept.

@@ -10,7 +10,17 @@ CString StripPrefix(const CString& name, const wchar_t* prefix)
     return name.Left(text.GetLength()) == text ? name.Mid(text.GetLength()) : name;
 }
 
-CString SkinRoot() { return GetProgramFolder() + L"\\SKIN" + L"\\"; }
+// The 100 % set lies directly under SKIN, as it always has.
+CString SkinRoot(int scale)
+{
+    CString root = GetProgramFolder() + L"\\SKIN" + L"\\";
+    if (scale != 100) {
+        CString folder;
+        folder.Format(L"%d\\", scale);
+        root += folder;
+    }
+    return root;
+}
 
 // In the enumeration's order.
 const wchar_t* const kSkinPictureNames[] = {
@@ -60,9 +70,9 @@ CString GetSkinName(bool defaultSkin)
 
 const wchar_t* SkinPictureName(SkinPicture picture) { return kSkinPictureNames[static_cast<int>(picture)]; }
 
-CString GetSkinPicturePath(const CString& skin, SkinPicture picture, bool over)
+CString GetSkinPicturePath(const CString& skin, SkinPicture picture, bool over, int scale)
 {
-    return GetSkinBitmapPathIn(skin, SkinPictureName(picture), over);
+    return GetSkinBitmapPathIn(skin, SkinPictureName(picture), over, scale);
 }
 
 const wchar_t* SettingPictureName(SettingPicture picture)
@@ -70,30 +80,57 @@ const wchar_t* SettingPictureName(SettingPicture picture)
     return kSettingPictureNames[static_cast<int>(picture)];
 }
 
-CString GetSettingPicturePath(SettingPicture picture, bool over)
+CString GetSettingPicturePath(SettingPicture picture, bool over, int scale)
 {
-    return GetSettingBitmapPath(SettingPictureName(picture), over);
+    return GetSettingBitmapPath(SettingPictureName(picture), over, scale);
 }
 
-CString GetSkinBitmapPathIn(const CString& skin, const CString& name, bool over)
+CString GetSkinBitmapPathIn(const CString& skin, const CString& name, bool over, int scale)
 {
     CString file = StripPrefix(name, L"UserEnum_SkinButton::");
     if (over)
         file += L"_o";
-    return SkinRoot() + skin + L"\\" + file + L".bmp";
+    return SkinRoot(scale) + skin + L"\\" + file + L".bmp";
 }
 
-CString GetSkinBitmapPath(const CString& name, bool over, bool defaultSkin)
+CString GetSkinBitmapPath(const CString& name, bool over, bool defaultSkin, int scale)
 {
-    return GetSkinBitmapPathIn(GetSkinName(defaultSkin), name, over);
+    return GetSkinBitmapPathIn(GetSkinName(defaultSkin), name, over, scale);
 }
 
-CString GetLoginBodyPath() { return SkinRoot() + L"Login\\body.bmp"; }
+CString GetLoginBodyPath(int scale) { return SkinRoot(scale) + L"Login\\body.bmp"; }
 
-CString GetSettingBitmapPath(const CString& name, bool over)
+CString GetSettingBitmapPath(const CString& name, bool over, int scale)
 {
     CString file = StripPrefix(name, L"UserEnum_SettingButton::");
     if (over)
         file += L"_o";
-    return SkinRoot() + L"Setting\\" + file + L".bmp";
+    return SkinRoot(scale) + L"Setting\\" + file + L".bmp";
+}
+
+CPictureFile ScaledPictureFile(const std::function<CString(int scale)>& pathAt, UINT dpi)
+{
+    const int scale = SkinScaleForDpi(dpi);
+    if (scale != 100) {
+        // One attribute read per picture; no set is looked at but this DPI's.
+        const CString path = pathAt(scale);
+        if (::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
+            return CPictureFile(path, static_cast<double>(dpi) / DpiOfSkinScale(scale));
+    }
+    return CPictureFile(pathAt(100), static_cast<double>(dpi) / kDefaultDpi);
+}
+
+CPictureFile GetSettingPictureFile(SettingPicture picture, bool over, UINT dpi)
+{
+    return ScaledPictureFile([&](int scale) { return GetSettingPicturePath(picture, over, scale); }, dpi);
+}
+
+CPictureFile GetSkinPictureFile(const CString& skin, SkinPicture picture, bool over, UINT dpi)
+{
+    return ScaledPictureFile([&](int scale) { return GetSkinPicturePath(skin, picture, over, scale); }, dpi);
+}
+
+CPictureFile GetLoginBodyFile(UINT dpi)
+{
+    return ScaledPictureFile([](int scale) { return GetLoginBodyPath(scale); }, dpi);
 }

@@ -13,11 +13,17 @@ public:
     }
 
 protected:
+    // The band is given in pixels at 96 DPI; a window drawn at another scale
+    // says which, and the band grows with it.
+    void SetCaptionBandDpi(UINT dpi) noexcept { m_nCaptionBandDpi = dpi; }
+    int GetCaptionBandHeight() const noexcept;
+
     void OnLButtonDown(UINT flags, POINT point);
     BOOL OnSetCursor(HWND window, UINT hitTest, UINT message);
 
     DECLARE_MESSAGE_MAP()
 
 private:
-    const int m_nCaptionBandHeight;  // client pixels from the top
+    const int m_nCaptionBandHeight;  // client pixels from the top, at 96 DPI
+    UINT m_nCaptionBandDpi = 96;
 };

@@ -39,6 +39,7 @@ INT_PTR CALLBACK AfxDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 HWND CDialog::CreateFromTemplate(HWND parent)
 {
+    PreCreateDialog();
     HINSTANCE module = AfxGetResourceHandle();
     HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(m_nTemplateId), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
     HGLOBAL loaded = resource ? ::LoadResource(module, resource) : nullptr;

@@ -37,6 +37,9 @@ public:
     bool Create(UINT templateId, CWnd* parent = nullptr);
     void EndDialog(int result);
 
+    // Runs just before the dialog and its controls are made: work that can go
+    // on beside their making starts here.
+    virtual void PreCreateDialog() {}
     virtual BOOL OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();

@@ -1,10 +1,16 @@
 #include "framework/Gdi.h"
 
+#include "framework/BitmapFile.h"
+#include "framework/PictureBatch.h"
+
 bool LoadBitmapFile(CBitmap& bitmap, const CString& path)
 {
-    HANDLE image = ::LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    HBITMAP image = nullptr;
+    CPictureBatch* batch = CPictureBatch::Current();
+    if (!batch || !batch->Take(path, image))
+        image = ReadBitmapFile(path);
     if (!image)
         return false;
-    bitmap.Attach(static_cast<HBITMAP>(image));
+    bitmap.Attach(image);
     return true;
 }

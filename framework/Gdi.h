@@ -194,3 +194,27 @@ private:
 // Loads a BMP file at its own size. On failure returns false and leaves the
 // bitmap as it was; on success the bitmap owns the new picture.
 bool LoadBitmapFile(CBitmap& bitmap, const CString& path);
+
+// A picture file and the factor it is drawn at: 1 for a picture rendered for
+// the window's scale, otherwise the program resamples it. A path alone
+// converts, at factor 1.
+struct CPictureFile {
+    CPictureFile() = default;
+    CPictureFile(const CString& file) : path(file) {}  // NOLINT: a path is a picture at its own size
+    CPictureFile(const CString& file, double by) : path(file), factor(by) {}
+    bool IsEmpty() const noexcept { return path.IsEmpty(); }
+    CString path;
+    double factor = 1.0;
+};
+
+// Loads a BMP file resized by `factor` (each side rounded, at least one
+// pixel): nearest neighbour for a mask, whose pixels must stay black or
+// white, and a smooth filter for a picture. A factor of 1 is LoadBitmapFile.
+// On failure returns false and leaves the bitmap as it was.
+bool LoadBitmapFileScaled(CBitmap& bitmap, const CString& path, double factor, bool mask);
+inline bool LoadBitmapFileScaled(CBitmap& bitmap, const CPictureFile& file, bool mask)
+{
+    return LoadBitmapFileScaled(bitmap, file.path, file.factor, mask);
+}
+// The same resampling for a bitmap already loaded; null when it cannot be read.
+HBITMAP CreateResampledBitmap(HBITMAP source, SIZE size, bool mask);

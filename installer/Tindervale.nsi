@@ -352,7 +352,11 @@ Section "-틴더베일" SecProgram
 
     DetailPrint "파일을 준비합니다."
     ClearErrors
+    ; Thousands of skin pictures, one for each display scale: a line apiece
+    ; in the details list would cost more than their copying.
+    SetDetailsPrint none
     !insertmacro TV_PAYLOAD_EXTRACT $Stage
+    SetDetailsPrint both
     WriteUninstaller "$Stage\${UNINSTALLER}"
     ; Out of the staging folder: a process's current folder cannot be moved
     ; or removed.
@@ -411,7 +415,9 @@ Section "un.틴더베일 프로그램" SecUnProgram
     ${EndIf}
     SetOutPath "$TEMP"
 
+    SetDetailsPrint none
     !insertmacro TV_PAYLOAD_REMOVE "$INSTDIR"
+    SetDetailsPrint both
     Delete "$INSTDIR\OrvynMain.ini"
     Delete "$INSTDIR\OrvynMain(*).dmp"
     Delete "$INSTDIR\OrvynMain(*).txt"

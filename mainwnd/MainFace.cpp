@@ -3,16 +3,33 @@
 #include <shlwapi.h>
 
 #include "core/SkinPaths.h"
+#include "framework/Dpi.h"
 #include "res/resource.h"
 
 namespace {
 
+const struct {
+    CxSkinButton CMainFace::*button;
+    SkinPicture picture;
+    const wchar_t* toolTip;
+} kTitleButtons[] = {
+    {&CMainFace::m_btnClose, SkinPicture::Close, L"닫기"},
+    {&CMainFace::m_btnMinimize, SkinPicture::Minimise, L"최소화"},
+    {&CMainFace::m_btnMenu, SkinPicture::Menu, L"메뉴"},
+    {&CMainFace::m_btnQuick, SkinPicture::QuickPanel, L"퀵링크 설정"},
+};
 
-void SkinTitleButton(CxSkinButton& button, const CString& skin, SkinPicture picture, const wchar_t* toolTip)
-{
-    button.SetSkin(GetSkinPicturePath(skin, picture, false), GetSkinPicturePath(skin, picture, true));
-    button.SetToolTipText(toolTip);
-}
+// The slider's pictures in a skin. The channel's hover picture is the
+// slider's normal one.
+struct SliderPictures {
+    SliderPictures(const CString& skin, UINT dpi)
+        : channel(GetSkinPictureFile(skin, SkinPicture::OpacityChannel, true, dpi)),
+          channelActive(GetSkinPictureFile(skin, SkinPicture::OpacityChannel, false, dpi)),
+          thumb(GetSkinPictureFile(skin, SkinPicture::OpacityThumb, false, dpi))
+    {
+    }
+    CPictureFile channel, channelActive, thumb;
+};
 
 }  // namespace
 
@@ -26,34 +43,62 @@ void CMainFace::Bind(CDataExchange* dx)
     DDX_Control(dx, IDC_IMG_OFFLINE, m_imgOffline);
 }
 
+void CMainFace::SetDpi(UINT dpi)
+{
+    if (dpi == m_nDpi)
+        return;
+    m_nDpi = dpi;
+    // Every picture is read again, from the set of the new scale.
+    m_strSkin.Empty();
+}
+
 void CMainFace::SkinOfflinePicture()
 {
-    const CString picture = GetSettingPicturePath(SettingPicture::Offline, false);
+    const CPictureFile picture = GetSettingPictureFile(SettingPicture::Offline, false, m_nDpi);
     m_imgOffline.SetSkin(picture, picture);
+}
+
+void CMainFace::ListOfflinePicture(std::vector<CString>& paths) const
+{
+    paths.push_back(GetSettingPictureFile(SettingPicture::Offline, false, m_nDpi).path);
 }
 
 void CMainFace::NudgeControls()
 {
-    AfxMoveChildBy(m_sliderOpacity, 1, 0);
-    AfxMoveChildBy(m_btnMenu, 1, 0);
+    AfxMoveChildBy(m_sliderOpacity, ScaleForDpi(1, m_nDpi), 0);
+    AfxMoveChildBy(m_btnMenu, ScaleForDpi(1, m_nDpi), 0);
 }
 
 void CMainFace::ApplySkin(const CString& skin, int opacity)
 {
-    // The channel's hover picture is the slider's normal one.
-    m_sliderOpacity.LoadChannelImages(GetSkinPicturePath(skin, SkinPicture::OpacityChannel, true),
-                                      GetSkinPicturePath(skin, SkinPicture::OpacityChannel, false), false,
-                                      0xFF000000, 0, 0);
-    const CString thumb = GetSkinPicturePath(skin, SkinPicture::OpacityThumb, false);
-    m_sliderOpacity.LoadThumbImages(thumb, thumb, false, 0xFF000000, 0, 0);
+    // The pictures are read again only when the skin or the scale changes.
+    if (skin != m_strSkin) {
+        m_strSkin = skin;
+        const SliderPictures slider(skin, m_nDpi);
+        m_sliderOpacity.LoadChannelImages(slider.channel, slider.channelActive, false, 0xFF000000, 0, 0);
+        m_sliderOpacity.LoadThumbImages(slider.thumb, slider.thumb, false, 0xFF000000, 0, 0);
+        for (const auto& title : kTitleButtons) {
+            CxSkinButton& button = this->*title.button;
+            button.SetSkin(GetSkinPictureFile(skin, title.picture, false, m_nDpi),
+                           GetSkinPictureFile(skin, title.picture, true, m_nDpi));
+            button.SetToolTipText(title.toolTip);
+        }
+    }
     m_sliderOpacity.ShowFocusRectangle(false, false);
     m_sliderOpacity.SetLimits(kLeastOpacity, kOpaque, false);
     m_sliderOpacity.SetPosition(opacity);
+}
 
-    SkinTitleButton(m_btnClose, skin, SkinPicture::Close, L"닫기");
-    SkinTitleButton(m_btnMinimize, skin, SkinPicture::Minimise, L"최소화");
-    SkinTitleButton(m_btnMenu, skin, SkinPicture::Menu, L"메뉴");
-    SkinTitleButton(m_btnQuick, skin, SkinPicture::QuickPanel, L"퀵링크 설정");
+void CMainFace::ListSkinPictures(const CString& skin, std::vector<CString>& paths) const
+{
+    if (skin == m_strSkin)
+        return;
+    const SliderPictures slider(skin, m_nDpi);
+    paths.insert(paths.end(), {slider.channel.path, slider.channelActive.path, slider.thumb.path, slider.thumb.path});
+    for (const auto& title : kTitleButtons) {
+        paths.push_back(GetSkinPictureFile(skin, title.picture, false, m_nDpi).path);
+        paths.push_back(GetSkinPictureFile(skin, title.picture, true, m_nDpi).path);
+    }
 }
 
 void CMainFace::ShowLoginButtons(bool show)
@@ -74,22 +119,23 @@ void CMainFace::ShowOffline(bool offline)
     }
 }
 
-void CMainFace::SetBackground(const CString& path)
+void CMainFace::SetBackground(const CPictureFile& file)
 {
-    if (path == m_strBackgroundPath && !m_background.IsNull())
+    if (file.path == m_background.path && file.factor == m_background.factor && !m_backgroundPicture.IsNull())
         return;
-    m_strBackgroundPath = path;
+    m_background = file;
     // A picture that cannot be read leaves nothing to draw, not the last one.
     CBitmap picture;
-    LoadBitmapFile(picture, path);
-    m_background = std::move(picture);
+    LoadBitmapFileScaled(picture, file, false);
+    m_backgroundPicture = std::move(picture);
 }
 
-void CMainFace::UpdateWindowRegion(HWND window)
+void CMainFace::UpdateWindowRegion(HWND window, UINT dpi)
 {
     RECT client{};
     ::GetClientRect(window, &client);
-    HRGN region = ::CreateRoundRectRgn(client.left, client.top, client.right, client.bottom, 4, 4);
+    const int corner = ScaleForDpi(4, dpi);
+    HRGN region = ::CreateRoundRectRgn(client.left, client.top, client.right, client.bottom, corner, corner);
     // The window owns the region from here on.
     if (region && !::SetWindowRgn(window, region, TRUE))
         ::DeleteObject(region);
@@ -105,7 +151,7 @@ bool CMainFace::Paint(HWND window)
 
     // The picture is kept, but the installation may have lost its file since:
     // an attribute query, not a read.
-    const bool present = ::PathFileExistsW(m_strBackgroundPath) != FALSE;
+    const bool present = ::PathFileExistsW(m_background.path) != FALSE;
 
     CMemoryDC canvas(paint);
     CMemoryDC picture(paint);
@@ -113,7 +159,7 @@ bool CMainFace::Paint(HWND window)
     canvasBitmap.CreateCompatibleBitmap(paint, width, height);
     CSelectObject canvasSelection(canvas, canvasBitmap);
     {
-        CSelectObject pictureSelection(picture, m_background);
+        CSelectObject pictureSelection(picture, m_backgroundPicture);
         ::BitBlt(canvas, 0, 0, width, height, picture, 0, 0, SRCCOPY);
     }
     ::BitBlt(paint, 0, 0, width, height, canvas, 0, 0, SRCCOPY);

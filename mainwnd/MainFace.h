@@ -4,6 +4,8 @@
 // which background they come from.
 #pragma once
 
+#include <vector>
+
 #include "controls/BitmapSlider.h"
 #include "controls/xSkinButton.h"
 #include "core/Settings.h"
@@ -13,25 +15,31 @@
 class CMainFace {
 public:
     void Bind(CDataExchange* dx);
+    // The display scale the pictures are read for and the fixed pixels scale
+    // with; a change makes the next ApplySkin read every picture again.
+    void SetDpi(UINT dpi);
 
     // The offline notice's picture, which no skin changes.
     void SkinOfflinePicture();
+    void ListOfflinePicture(std::vector<CString>& paths) const;
     // The template's rectangles are a pixel off the skin art.
     void NudgeControls();
-    // The slider and the title buttons from one skin; the slider shows the
-    // stored opacity.
+    // The slider and the title buttons from one skin, read again only when
+    // it changes; the slider shows the stored opacity.
     void ApplySkin(const CString& skin, int opacity);
+    // Adds the files that ApplySkin with this skin would read, in its order.
+    void ListSkinPictures(const CString& skin, std::vector<CString>& paths) const;
     // The menu and quick-link buttons are for logged-in users only.
     void ShowLoginButtons(bool show);
     // Offline, the notice covers the browser and the menu goes.
     void ShowOffline(bool offline);
 
-    // The background picture is loaded when its path changes and kept.
-    void SetBackground(const CString& path);
-    const CString& GetBackgroundPath() const noexcept { return m_strBackgroundPath; }
+    // The background picture is loaded when its file changes and kept.
+    void SetBackground(const CPictureFile& file);
+    const CString& GetBackgroundPath() const noexcept { return m_background.path; }
 
-    // A rounded outline over the window's client area.
-    static void UpdateWindowRegion(HWND window);
+    // A rounded outline over the window's client area, its corner scaled.
+    static void UpdateWindowRegion(HWND window, UINT dpi);
     // Paints the background, double-buffered. False when the background's
     // file is gone: the installation is broken.
     bool Paint(HWND window);
@@ -44,6 +52,8 @@ public:
     CxSkinButton m_imgOffline;        // 1027
 
 private:
-    CString m_strBackgroundPath;
-    CBitmap m_background;             // empty when the file could not be read
+    UINT m_nDpi = 96;
+    CString m_strSkin;                // the skin the buttons and the slider wear
+    CPictureFile m_background;
+    CBitmap m_backgroundPicture;      // empty when the file could not be read
 };

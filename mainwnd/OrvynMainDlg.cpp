@@ -8,6 +8,7 @@
 #include "core/ProgramMessages.h"
 #include "core/ServiceLinks.h"
 #include "core/SkinPaths.h"
+#include "framework/Dpi.h"
 #include "framework/WinApp.h"
 #include "res/resource.h"
 
@@ -21,6 +22,7 @@ BEGIN_MESSAGE_MAP(COrvynMainDlg, CBorderlessDialog)
     ON_WM_SYSCOMMAND()
     ON_WM_TIMER()
     ON_MESSAGE(WM_MAIN_EXIT_REQUEST, OnMainExitRequest)
+    ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
     ON_MESSAGE(WM_NETWORK_CHANGED, OnNetworkChanged)
     ON_MESSAGE(WM_TRAYNOTIFY, OnTrayNotify)
     ON_MESSAGE(WM_SETTINGS_CHANGED, OnSettingsChanged)
@@ -107,20 +109,50 @@ void COrvynMainDlg::DoDataExchange(CDataExchange* dx)
     m_quickLinks.Bind(dx);
 }
 
+void COrvynMainDlg::PreCreateDialog()
+{
+    // Every later relative path (the settings file) depends on it.
+    ::SetCurrentDirectoryW(GetProgramFolder());
+    // The pictures of the first look are read on a second thread while the
+    // dialog makes its controls, the browser control above all.
+    SetDpi(GetScreenDpi());
+    const CUserSettings settings = CUserSettings::Read();
+    std::vector<CString> paths;
+    m_face.ListOfflinePicture(paths);
+    ListSkinPictures(true, settings, paths);
+    const CPictureFile background = BackgroundFile(false, settings);
+    if (background.path != GetBackgroundPath())
+        paths.push_back(background.path);
+    m_startPictures = std::make_unique<CPictureBatch>(std::move(paths));
+}
+
+void COrvynMainDlg::SetDpi(UINT dpi)
+{
+    m_nDpi = dpi;
+    SetCaptionBandDpi(dpi);
+    m_face.SetDpi(dpi);
+    m_quickLinks.SetDpi(dpi);
+}
+
 BOOL COrvynMainDlg::OnInitDialog()
 {
     m_startupProfile.AddSinceStart(CStartupProfile::Browser);
+    // What was read ahead serves this start only.
+    const std::unique_ptr<CPictureBatch> readAhead = std::move(m_startPictures);
+    const CPictureBatch::CScope takeReadAhead(readAhead.get());
     CDialog::OnInitDialog();
+    // The monitor's scale; the layout below is this program's at every scale.
+    SetDpi(GetWindowDpi(m_hWnd));
+    KeepDialogLayoutOurs(m_hWnd);
     m_tray.SetWindow(m_hWnd);
     SetWindowIcons();
-    // Every later relative path (the settings file) depends on it.
-    ::SetCurrentDirectoryW(GetProgramFolder());
     const CUserSettings settings = CUserSettings::Read();
 
     PlaceAtStartUpPosition();
 
     m_quickLinks.SetExpanded(true);
-    m_startupProfile.Run(CStartupProfile::TrayIcon, [&] { RefreshTrayIcon(); });
+    // The icon is added beside the rest of the start, which waits for it last.
+    m_startupProfile.Run(CStartupProfile::TrayIcon, [&] { RefreshTrayIcon(true); });
     UpdateWindowRegion();
 
     SetWindowText(kProgramCaption);
@@ -135,7 +167,7 @@ BOOL COrvynMainDlg::OnInitDialog()
     // Nearly invisible, so that the moves below are not seen.
     ApplyOpacity(1);
 
-    m_startupProfile.Run(CStartupProfile::Browser, [&] { m_service.Nudge(); });
+    m_startupProfile.Run(CStartupProfile::Browser, [&] { m_service.Nudge(ScaleForDpi(1, m_nDpi)); });
 
     const RECT window = GetWindowRect();
     m_quickLinks.SetHeights(window.bottom - window.top);
@@ -161,6 +193,8 @@ BOOL COrvynMainDlg::OnInitDialog()
     m_startupProfile.Run(CStartupProfile::ReportStart, [&] { ReportUsage(L"Start"); });
 
     ApplyOpacity(settings.WindowOpacity());
+    m_startupProfile.Run(CStartupProfile::TrayIcon, [&] { m_tray.EndRefresh(); });
+    m_layout.Remember(m_hWnd, m_nDpi);
     m_startupProfile.Tell();
     return TRUE;
 }
@@ -183,6 +217,11 @@ void COrvynMainDlg::PlaceAtStartUpPosition()
 void COrvynMainDlg::ApplySkin(bool loggedOutLook, const CUserSettings& settings)
 {
     const CString skin = loggedOutLook ? CString(kDefaultSkin) : settings.skin;
+    // The pictures that change are read on two threads.
+    std::vector<CString> paths;
+    ListSkinPictures(loggedOutLook, settings, paths);
+    const auto readAhead = CPictureBatch::StartUnlessReading(std::move(paths));
+    const CPictureBatch::CScope takeReadAhead(readAhead.get());
     // Each picture is loaded in the display's format, and every load asks for
     // the screen's device context. Holding one meanwhile spares making it
     // afresh each time: about a third of a millisecond per picture under
@@ -194,9 +233,46 @@ void COrvynMainDlg::ApplySkin(bool loggedOutLook, const CUserSettings& settings)
     m_quickLinks.SkinPanel(skin, settings.shownLinks);
 }
 
+void COrvynMainDlg::ListSkinPictures(bool loggedOutLook, const CUserSettings& settings,
+                                     std::vector<CString>& paths) const
+{
+    const CString skin = loggedOutLook ? CString(kDefaultSkin) : settings.skin;
+    m_face.ListSkinPictures(skin, paths);
+    m_quickLinks.ListButtonPictures(settings.skin, settings.shownLinks, paths);
+    m_quickLinks.ListPanelPictures(skin, paths);
+}
+
+CPictureFile COrvynMainDlg::BackgroundFile(bool loggedIn, const CUserSettings& settings) const
+{
+    return loggedIn ? GetSkinPictureFile(settings.skin, SkinPicture::Body, false, m_nDpi) : GetLoginBodyFile(m_nDpi);
+}
+
 void COrvynMainDlg::UpdateBackground(bool loggedIn, const CUserSettings& settings)
 {
-    m_face.SetBackground(loggedIn ? GetSkinPicturePath(settings.skin, SkinPicture::Body, false) : GetLoginBodyPath());
+    m_face.SetBackground(BackgroundFile(loggedIn, settings));
+}
+
+// Another monitor, another scale: the suggested place, every length and
+// picture at the new scale, and one repaint when all is in place.
+LRESULT COrvynMainDlg::OnDpiChanged(WPARAM wParam, LPARAM lParam)
+{
+    const UINT dpi = DpiChangedDpi(wParam);
+    const RECT suggested = DpiChangedRect(lParam);
+    const int wholeHeight = ::MulDiv(m_quickLinks.WholeHeight(), static_cast<int>(dpi), static_cast<int>(m_nDpi));
+    SetDpi(dpi);
+    SendMessage(WM_SETREDRAW, FALSE);
+    m_layout.LayOutAt(dpi);
+    m_quickLinks.SetHeights(wholeHeight);
+    SetWindowPos(nullptr, suggested.left, suggested.top, suggested.right - suggested.left, m_quickLinks.WindowHeight(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindowRegion();
+    const CUserSettings settings = CUserSettings::Read();
+    m_face.SkinOfflinePicture();
+    ApplySkin(!IsLoggedInState(), settings);
+    UpdateBackground(IsLoggedInState(), settings);
+    SendMessage(WM_SETREDRAW, TRUE);
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return 0;
 }
 
 void COrvynMainDlg::ShowLoggedInControls(bool loggedIn, const CUserSettings& settings)
@@ -282,10 +358,14 @@ void COrvynMainDlg::OpenPhoneInfo()
 
 // ---- The tray ------------------------------------------------------------------
 
-void COrvynMainDlg::RefreshTrayIcon()
+void COrvynMainDlg::RefreshTrayIcon(bool inBackground)
 {
     // The cookie itself: at a login the state is recorded only after this call.
-    m_tray.Refresh(m_service.IsLoggedIn() && m_bNetworkUp);
+    const bool online = m_service.IsLoggedIn() && m_bNetworkUp;
+    if (inBackground)
+        m_tray.BeginRefresh(online);
+    else
+        m_tray.Refresh(online);
     SetWindowIcons();
 }
 

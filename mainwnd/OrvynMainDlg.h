@@ -20,10 +20,15 @@
 
 #include <oaidl.h>
 
+#include <memory>
+#include <vector>
+
 #include "browser/ExternalHost.h"
 #include "core/Settings.h"
 #include "framework/BorderlessDialog.h"
+#include "framework/DialogLayout.h"
 #include "framework/OleHost.h"
+#include "framework/PictureBatch.h"
 #include "mainwnd/MainFace.h"
 #include "mainwnd/NetworkWatch.h"
 #include "mainwnd/QuickLinkBar.h"
@@ -56,9 +61,12 @@ public:
     // Every skin picture of the window's own controls; loggedOutLook takes
     // the default skin's pictures, else the stored skin's.
     void ApplySkin(bool loggedOutLook, const CUserSettings& settings);
+    // Adds the files that ApplySkin would read now, in its order; a folded
+    // panel reads none.
+    void ListSkinPictures(bool loggedOutLook, const CUserSettings& settings, std::vector<CString>& paths) const;
     void ShowLoggedInControls(bool loggedIn, const CUserSettings& settings);
     void ExpandQuickLinkPanel(bool expand);
-    void UpdateWindowRegion() { CMainFace::UpdateWindowRegion(m_hWnd); }
+    void UpdateWindowRegion() { CMainFace::UpdateWindowRegion(m_hWnd, m_nDpi); }
 
     // --- Navigation and login ---
     void NavigateMain(const CString& address) { m_service.Navigate(address); }
@@ -70,8 +78,8 @@ public:
 
     // --- Tray ---
     // The icon afresh: online while the document says logged in and the
-    // network is up.
-    void RefreshTrayIcon();
+    // network is up; inBackground adds it on a thread of its own (CTrayIcon).
+    void RefreshTrayIcon(bool inBackground = false);
     // The program's icon as the window's big and small icon.
     void SetWindowIcons();
 
@@ -124,8 +132,13 @@ protected:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    void PreCreateDialog() override;
+    // The scale the window's pictures and fixed pixels are at.
+    void SetDpi(UINT dpi);
+    LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
     void PlaceAtStartUpPosition();
     // The face's background for the login state and the stored skin.
+    CPictureFile BackgroundFile(bool loggedIn, const CUserSettings& settings) const;
     void UpdateBackground(bool loggedIn, const CUserSettings& settings);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
@@ -185,6 +198,9 @@ protected:
     bool m_bNetworkWatched = false;
     CUsageReporter m_usage;
     CStartupProfile m_startupProfile;
+    std::unique_ptr<CPictureBatch> m_startPictures;  // read ahead for the first look
+    UINT m_nDpi = 96;
+    CDialogLayout m_layout;  // the controls' places at the end of the start, to scale from
 
     // Kept for the window's life; opened modally from the main window.
     CSettingDlg m_settingDlg;

@@ -4,11 +4,13 @@
 
 #include "core/PlatformUtil.h"
 #include "core/ServiceLinks.h"
+#include "framework/Dpi.h"
+#include "framework/PictureBatch.h"
 #include "res/resource.h"
 
 namespace {
 
-// The panel's controls lie in the window's bottom band of this height.
+// The panel's controls lie in the window's bottom band of this height, at 96 DPI.
 const int kPanelHeight = 100;
 
 // The panel's icons in id order, with the display name each one stores.
@@ -36,11 +38,29 @@ void CQuickLinkBar::Bind(CDataExchange* dx)
     DDX_Control(dx, IDC_BTN_QUICK_CLOSE, m_btnQuickClose);
 }
 
+void CQuickLinkBar::SetDpi(UINT dpi)
+{
+    if (dpi == m_nDpi)
+        return;
+    m_nDpi = dpi;
+    // Every picture is read again, from the set of the new scale.
+    for (CString& picture : m_strButtonPicture)
+        picture.Empty();
+    m_bPanelPicturesStale = true;
+}
+
 void CQuickLinkBar::NudgeButtons()
 {
-    AfxMoveChildBy(m_btnQuickLink[0], -1, -1);
+    const int pixel = ScaleForDpi(1, m_nDpi);
+    AfxMoveChildBy(m_btnQuickLink[0], -pixel, -pixel);
     for (int i = 1; i < kButtons; ++i)
-        AfxMoveChildBy(m_btnQuickLink[i], 0, -1);
+        AfxMoveChildBy(m_btnQuickLink[i], 0, -pixel);
+}
+
+CPictureFile CQuickLinkBar::ButtonPicture(const CString& storedSkin, const CString& link) const
+{
+    // The hover picture in every state.
+    return ScaledPictureFile([&](int scale) { return GetSkinBitmapPathIn(storedSkin, link, true, scale); }, m_nDpi);
 }
 
 void CQuickLinkBar::LoadQuickLinkButtons(const CString& storedSkin, const CStringArray& shownLinks)
@@ -49,14 +69,33 @@ void CQuickLinkBar::LoadQuickLinkButtons(const CString& storedSkin, const CStrin
     const size_t count = std::min<size_t>(shownLinks.size(), kButtons);
     for (size_t i = 0; i < count; ++i) {
         CxSkinButton& button = m_btnQuickLink[i];
-        // The hover picture in every state.
-        const CString picture = GetSkinBitmapPathIn(storedSkin, shownLinks[i], true);
-        button.SetSkin(picture, picture);
+        // Read again only when it changes.
+        const CPictureFile picture = ButtonPicture(storedSkin, shownLinks[i]);
+        if (NeedsPicture(i, picture.path)) {
+            button.SetSkin(picture, picture);
+            m_strButtonPicture[i] = picture.path;
+        }
         CString name, address;
         GetLinkByKey(shownLinks[i], name, address);
         button.SetToolTipText(name);
         button.Tag = address;
     }
+}
+
+void CQuickLinkBar::ListButtonPictures(const CString& storedSkin, const CStringArray& shownLinks,
+                                       std::vector<CString>& paths) const
+{
+    const size_t count = std::min<size_t>(shownLinks.size(), kButtons);
+    for (size_t i = 0; i < count; ++i) {
+        const CString picture = ButtonPicture(storedSkin, shownLinks[i]).path;
+        if (NeedsPicture(i, picture))
+            paths.push_back(picture);
+    }
+}
+
+bool CQuickLinkBar::NeedsPicture(size_t button, const CString& picture) const
+{
+    return picture != m_strButtonPicture[button] || m_btnQuickLink[button].GetNormalBitmap().IsNull();
 }
 
 void CQuickLinkBar::UpdateQuickLinkBar(const CStringArray& shownLinks)
@@ -75,16 +114,57 @@ void CQuickLinkBar::SkinPanel(const CString& skin, const CStringArray& shownLink
 {
     for (int i = 0; i < kPanelIcons; ++i) {
         CxSkinButton& icon = m_btnPanelIcon[i];
-        icon.SetSkin(GetSkinPicturePath(skin, kPanelIconSpecs[i].picture, false),
-                     GetSkinPicturePath(skin, kPanelIconSpecs[i].picture, true));
         icon.Tag = kPanelIconSpecs[i].displayName;
         UpdatePanelIconCheck(icon, shownLinks);
     }
+    if (skin != m_strPanelSkin) {
+        m_strPanelSkin = skin;
+        m_bPanelPicturesStale = true;
+    }
+    if (m_bPanelExpanded)
+        LoadPanelPictures();
+}
+
+void CQuickLinkBar::ListPanelPictures(const CString& skin, std::vector<CString>& paths) const
+{
+    if (m_bPanelExpanded && (skin != m_strPanelSkin || m_bPanelPicturesStale)) {
+        for (const CPictureFile& file : PanelPictures(skin))
+            paths.push_back(file.path);
+    }
+}
+
+// In the order LoadPanelPictures reads them.
+std::vector<CPictureFile> CQuickLinkBar::PanelPictures(const CString& skin) const
+{
+    std::vector<CPictureFile> files;
+    for (const auto& spec : kPanelIconSpecs) {
+        files.push_back(GetSkinPictureFile(skin, spec.picture, false, m_nDpi));
+        files.push_back(GetSkinPictureFile(skin, spec.picture, true, m_nDpi));
+    }
+    files.push_back(GetSkinPictureFile(skin, SkinPicture::PanelClose, false, m_nDpi));
+    files.push_back(GetSkinPictureFile(skin, SkinPicture::PanelDone, false, m_nDpi));
+    return files;
+}
+
+void CQuickLinkBar::LoadPanelPictures()
+{
+    if (!m_bPanelPicturesStale || m_strPanelSkin.IsEmpty())
+        return;
+    m_bPanelPicturesStale = false;
+    const std::vector<CPictureFile> files = PanelPictures(m_strPanelSkin);
+    std::vector<CString> paths;
+    for (const CPictureFile& file : files)
+        paths.push_back(file.path);
+    const auto readAhead = CPictureBatch::StartUnlessReading(std::move(paths));
+    const CPictureBatch::CScope takeReadAhead(readAhead.get());
+    size_t next = 0;
+    for (CxSkinButton& icon : m_btnPanelIcon) {
+        icon.SetSkin(files[next], files[next + 1]);
+        next += 2;
+    }
     // No mouse-over pictures for these two.
-    const CString close = GetSkinPicturePath(skin, SkinPicture::PanelClose, false);
-    m_btnQuickClose.SetSkin(close, close);
-    const CString done = GetSkinPicturePath(skin, SkinPicture::PanelDone, false);
-    m_btnQuickDone.SetSkin(done, done);
+    m_btnQuickClose.SetSkin(files[next], files[next]);
+    m_btnQuickDone.SetSkin(files[next + 1], files[next + 1]);
 }
 
 void CQuickLinkBar::CheckPanelIcons(const CStringArray& shownLinks)
@@ -95,10 +175,11 @@ void CQuickLinkBar::CheckPanelIcons(const CStringArray& shownLinks)
 
 void CQuickLinkBar::UpdatePanelIconCheck(CxSkinButton& icon, const CStringArray& shownLinks)
 {
-    icon.SetCheck(BST_UNCHECKED);
     const CString key = GetLinkKeyByName(icon.Tag);
-    if (std::find(shownLinks.begin(), shownLinks.end(), key) != shownLinks.end())
-        icon.SetCheck(BST_CHECKED);
+    const bool shown = std::find(shownLinks.begin(), shownLinks.end(), key) != shownLinks.end();
+    // Each change repaints the icon: a re-apply mostly changes none.
+    if (icon.IsChecked() != shown)
+        icon.SetCheck(shown ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CQuickLinkBar::EnforceLimit(CxSkinButton& icon)
@@ -119,8 +200,8 @@ void CQuickLinkBar::TakeChoice(CStringArray& shownNames, CStringArray& hiddenNam
 
 void CQuickLinkBar::SetHeights(int windowHeight)
 {
-    m_nExpandedHeight = windowHeight - 1;
-    m_nCollapsedHeight = windowHeight - kPanelHeight;
+    m_nExpandedHeight = windowHeight - ScaleForDpi(1, m_nDpi);
+    m_nCollapsedHeight = windowHeight - ScaleForDpi(kPanelHeight, m_nDpi);
 }
 
 bool CQuickLinkBar::SetExpanded(bool expand)
@@ -128,6 +209,8 @@ bool CQuickLinkBar::SetExpanded(bool expand)
     if (expand == m_bPanelExpanded)
         return false;
     m_bPanelExpanded = expand;
+    if (expand)
+        LoadPanelPictures();
     return true;
 }
 

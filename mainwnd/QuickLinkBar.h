@@ -4,10 +4,13 @@
 // the window moves itself to the height the bar asks for.
 #pragma once
 
+#include <vector>
+
 #include "controls/xSkinButton.h"
 #include "core/Settings.h"
 #include "core/SkinPaths.h"
 #include "framework/Dialog.h"
+#include "framework/Dpi.h"
 
 class CQuickLinkBar {
 public:
@@ -15,6 +18,9 @@ public:
     static constexpr int kPanelIcons = kPanelIconPictures;
 
     void Bind(CDataExchange* dx);
+    // The display scale the pictures are read for and the fixed pixels scale
+    // with; a change makes every picture be read again.
+    void SetDpi(UINT dpi);
     // The template's rectangles are a pixel off the skin art.
     void NudgeButtons();
 
@@ -22,11 +28,18 @@ public:
     // stored skin, the link's name as the tooltip, its address as the text.
     // Buttons beyond the list keep what they had.
     void LoadQuickLinkButtons(const CString& storedSkin, const CStringArray& shownLinks);
+    // Adds the files that LoadQuickLinkButtons would read, in its order.
+    void ListButtonPictures(const CString& storedSkin, const CStringArray& shownLinks,
+                            std::vector<CString>& paths) const;
     // As many buttons as there are shown links.
     void UpdateQuickLinkBar(const CStringArray& shownLinks);
     void HideButtons();
     // The panel's icons and buttons in a skin; the icons checked by the list.
+    // A folded panel is cut off the window: its pictures are read when it
+    // next unfolds, and only when their skin has changed.
     void SkinPanel(const CString& skin, const CStringArray& shownLinks);
+    // Adds the files that SkinPanel with this skin would read now, in its order.
+    void ListPanelPictures(const CString& skin, std::vector<CString>& paths) const;
     void CheckPanelIcons(const CStringArray& shownLinks);
     static void UpdatePanelIconCheck(CxSkinButton& icon, const CStringArray& shownLinks);
     // After an icon toggled: more than the bar holds unchecks it again, with
@@ -35,9 +48,12 @@ public:
     // The panel's choice as display names, shown in the panel's order.
     void TakeChoice(CStringArray& shownNames, CStringArray& hiddenNames) const;
 
-    // The window's heights with the panel out and folded, from its height now.
+    // The window's heights with the panel out and folded, from its whole
+    // height (the template's, at the current scale).
     void SetHeights(int windowHeight);
-    // Records the panel's state; false when it already was so.
+    int WholeHeight() const noexcept { return m_nExpandedHeight + ScaleForDpi(1, m_nDpi); }
+    // Records the panel's state, dressing an unfolding panel in its skin;
+    // false when it already was so.
     bool SetExpanded(bool expand);
     bool IsExpanded() const noexcept { return m_bPanelExpanded; }
     int WindowHeight() const noexcept { return m_bPanelExpanded ? m_nExpandedHeight : m_nCollapsedHeight; }
@@ -54,6 +70,15 @@ public:
     CxSkinButton m_btnQuickClose;              // 1026
 
 private:
+    bool NeedsPicture(size_t button, const CString& picture) const;
+    CPictureFile ButtonPicture(const CString& storedSkin, const CString& link) const;
+    std::vector<CPictureFile> PanelPictures(const CString& skin) const;
+    void LoadPanelPictures();
+
+    UINT m_nDpi = 96;
+    CString m_strButtonPicture[kButtons];   // what each bar button shows
+    CString m_strPanelSkin;                 // the skin the panel wears, or is to wear
+    bool m_bPanelPicturesStale = true;      // the panel's pictures are not m_strPanelSkin's yet
     bool m_bPanelExpanded = false;
     int m_nExpandedHeight = 0;     // pixels
     int m_nCollapsedHeight = 0;

@@ -58,13 +58,13 @@ bool IsServiceWindowTitle(const CString& title) { return title.Find(kServiceAddr
 
 void CServiceBrowser::Bind(CDataExchange* dx) { DDX_Control(dx, IDC_WEB_BROWSER, m_browser); }
 
-void CServiceBrowser::Nudge()
+void CServiceBrowser::Nudge(int pixel)
 {
     // A control may keep its bottom edge when its top moves, so the height
     // is taken first and put back last.
     const long height = m_browser.GetHeight();
-    m_browser.SetTop(m_browser.GetTop() - 1);
-    m_browser.SetWidth(m_browser.GetWidth() + 1);
+    m_browser.SetTop(m_browser.GetTop() - pixel);
+    m_browser.SetWidth(m_browser.GetWidth() + pixel);
     m_browser.SetHeight(height);
 }
 

@@ -26,8 +26,9 @@ bool IsServiceWindowTitle(const CString& title);
 class CServiceBrowser {
 public:
     void Bind(CDataExchange* dx);
-    // One pixel up and one wider, as the skin art wants it.
-    void Nudge();
+    // One pixel (at 96 DPI: `pixel` at the window's) up and one wider, as
+    // the skin art wants it.
+    void Nudge(int pixel);
     void Show(bool show);
 
     void Navigate(const CString& address);

@@ -14,7 +14,7 @@ public:
     enum Part {
         Browser,      // the dialog's controls, the browser control first of all, its move and first navigation
         Skins,        // every skin picture of the window's own controls
-        TrayIcon,     // adding the tray icon
+        TrayIcon,     // adding the tray icon: its start, and the wait for it at the end
         ReportStart,  // handing the "Start" report to its thread
         PartCount
     };

@@ -50,6 +50,36 @@ const UINT CTrayIcon::s_nTaskbarCreatedMessage = ::RegisterWindowMessageW(L"Task
 
 void CTrayIcon::Refresh(bool online)
 {
+    EndRefresh();
+    AddAfresh(online);
+}
+
+void CTrayIcon::BeginRefresh(bool online)
+{
+    EndRefresh();
+    m_bRefreshOnline = online;
+    m_refreshThread.Attach(::CreateThread(nullptr, 0, RefreshThread, this, 0, nullptr));
+    if (m_refreshThread.IsNull())
+        AddAfresh(online);
+}
+
+void CTrayIcon::EndRefresh()
+{
+    if (m_refreshThread.IsNull())
+        return;
+    ::WaitForSingleObject(m_refreshThread, INFINITE);
+    m_refreshThread.Close();
+}
+
+DWORD WINAPI CTrayIcon::RefreshThread(void* tray)
+{
+    auto* self = static_cast<CTrayIcon*>(tray);
+    self->AddAfresh(self->m_bRefreshOnline);
+    return 0;
+}
+
+void CTrayIcon::AddAfresh(bool online)
+{
     NOTIFYICONDATAW data = TrayIconData(m_hWnd);
     NotifyTray(NIM_DELETE, &data);
 
@@ -66,6 +96,7 @@ void CTrayIcon::Refresh(bool online)
 
 void CTrayIcon::Remove()
 {
+    EndRefresh();
     NOTIFYICONDATAW data = TrayIconData(m_hWnd);
     NotifyTray(NIM_DELETE, &data);
     m_bAdded = false;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "framework/Handles.h"
+
 class CTrayIcon {
 public:
     static constexpr UINT kIconId = 142;
@@ -18,10 +20,19 @@ public:
     enum class Request { None, OpenWindow, ShowMenu };
 
     explicit CTrayIcon(HWND window = nullptr) noexcept : m_hWnd(window) {}
+    CTrayIcon(const CTrayIcon&) = delete;
+    CTrayIcon& operator=(const CTrayIcon&) = delete;
+    ~CTrayIcon() { EndRefresh(); }
     void SetWindow(HWND window) noexcept { m_hWnd = window; }
 
     // Adds the icon afresh, online or offline, with the program caption as tip.
     void Refresh(bool online);
+    // The same on a thread of its own: the shell's tray can take tens of
+    // milliseconds to answer, which a starting window spends on other work.
+    // Every other call that touches the icon waits for it first.
+    void BeginRefresh(bool online);
+    // Waits for a refresh begun in the background.
+    void EndRefresh();
     void Remove();
     bool IsAdded() const noexcept { return m_bAdded; }
 
@@ -35,7 +46,12 @@ public:
     void ShowMainMenu();
 
 private:
+    void AddAfresh(bool online);
+    static DWORD WINAPI RefreshThread(void* tray);
+
     HWND m_hWnd;
+    CHandle m_refreshThread;
+    bool m_bRefreshOnline = false;     // what the background refresh shows
     bool m_bAdded = false;
     bool m_bClickPending = false;
 };

@@ -56,7 +56,21 @@ harness_font_substitutes() {
 # A prefix inside the build tree, created once with Mono and Gecko disabled
 # so that no installer prompt can hang a run.
 harness_prefix() {
-    export WINEPREFIX="$BUILD_DIR/wineprefix"
+    harness_prepare_prefix "$BUILD_DIR/wineprefix"
+}
+
+# The display-scale tests' own prefix: they set its LogPixels for each case,
+# which every process started in that prefix afterwards takes as the screen's
+# DPI, so the rest of the suite, in the prefix above, keeps 96 meanwhile.
+# Wine 8 reads HKCU\Control Panel\Desktop LogPixels first and falls back to
+# HKLM\...\Hardware Profiles\Current\Software\Fonts; tests/support/
+# ScaleCases.cpp writes both.
+harness_scale_prefix() {
+    harness_prepare_prefix "$BUILD_DIR/wineprefix-scale"
+}
+
+harness_prepare_prefix() {
+    export WINEPREFIX="$1"
     export WINEARCH=win32
     export WINEDEBUG=${WINEDEBUG:--all}
     local stamp="prefix-1 $HARNESS_FONT"
@@ -72,6 +86,20 @@ harness_prefix() {
     harness_no_crash_debugger
 }
 
+# Runs a test program in the scale tests' prefix with a wineserver of its
+# own, stopped afterwards (also when the run is cut short); the program's exit
+# code is the result. ctest starts it (orvyn_add_test ... SCALE_PREFIX),
+# inside a harness run or not.
+harness_run_in_scale_prefix() {
+    harness_scale_prefix
+    trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
+    trap 'exit 130' INT TERM
+    wineserver -p
+    # Wine's own background processes start detached from ctest's pipe.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    ORVYN_SCALE_PREFIX=1 wine "$@"
+}
+
 # On our own virtual screen there is no window manager: Wine then places and
 # activates windows itself, as Windows does, instead of waiting for a manager
 # that never answers (every hide and show of a dialog would cost a time-out).
@@ -79,6 +107,9 @@ harness_prefix() {
 harness_window_management() {
     local managed=Y
     [ -n "$HARNESS_XVFB_PID" ] && managed=N
+    # A prefix set up later in the run (the scale tests') follows this one.
+    [ -n "${HARNESS_WINDOWS_MANAGED:-}" ] && managed=$HARNESS_WINDOWS_MANAGED
+    export HARNESS_WINDOWS_MANAGED=$managed
     [ "$(cat "$WINEPREFIX/.harness-managed" 2>/dev/null)" = "$managed" ] && return 0
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1
     # Let that short-lived server end: the run's own one starts next.

@@ -3,6 +3,7 @@
 #include "settings/SettingDlg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/ProgramMessages.h"
 #include "core/SkinPaths.h"
@@ -11,6 +12,7 @@
 
 BEGIN_MESSAGE_MAP(CSettingDlg, CBorderlessDialog)
     ON_WM_PAINT()
+    ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
     ON_WM_CTLCOLOR()
     ON_COMMAND(IDC_SET_TAB_GENERAL, OnTabGeneral)
     ON_COMMAND(IDC_SET_TAB_QUICKLINK, OnTabQuickLink)
@@ -63,19 +65,87 @@ void CSettingDlg::DoDataExchange(CDataExchange* dx)
 BOOL CSettingDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_nDpi = GetWindowDpi(m_hWnd);
+    SetCaptionBandDpi(m_nDpi);
+    KeepDialogLayoutOurs(m_hWnd);
+    RememberLayout();
     PlaceBesideOwner();
-
-    // Apply starts one pixel further right; its right edge stays.
-    RECT apply{};
-    ::GetWindowRect(m_btnApply, &apply);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&apply), 2);
-    m_btnApply.MoveWindow(apply.left + 1, apply.top, apply.right - apply.left - 1, apply.bottom - apply.top);
-
+    NudgeApply();
     GiveTextsRoom();
     const CUserSettings settings = CUserSettings::Read();
     LoadSkinImages(settings);
     LoadSettingValues(settings);
     return TRUE;
+}
+
+void CSettingDlg::NudgeApply()
+{
+    // Apply starts one pixel further right; its right edge stays.
+    RECT apply{};
+    ::GetWindowRect(m_btnApply, &apply);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&apply), 2);
+    m_btnApply.MoveWindow(apply.left + Px(1), apply.top, apply.right - apply.left - Px(1), apply.bottom - apply.top);
+}
+
+void CSettingDlg::RememberLayout()
+{
+    m_layout.clear();
+    m_nLayoutDpi = m_nDpi;
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        RECT rect{};
+        ::GetWindowRect(child, &rect);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+        m_layout.push_back(ControlPlace{child, rect});
+    }
+    m_lfLayout = LOGFONTW{};
+    if (HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)))
+        ::GetObjectW(font, sizeof(m_lfLayout), &m_lfLayout);
+}
+
+void CSettingDlg::LayOutAt(UINT dpi)
+{
+    // The dialog manager's own font at the layout's DPI; a new one at any other.
+    HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    CFont scaled;
+    if (dpi != m_nLayoutDpi && m_lfLayout.lfHeight != 0) {
+        LOGFONTW lf = m_lfLayout;
+        lf.lfHeight = ::MulDiv(lf.lfHeight, static_cast<int>(dpi), static_cast<int>(m_nLayoutDpi));
+        scaled.Attach(::CreateFontIndirectW(&lf));
+        if (!scaled.IsNull())
+            font = scaled;
+    }
+    const auto scale = [&](LONG length) {
+        return ::MulDiv(length, static_cast<int>(dpi), static_cast<int>(m_nLayoutDpi));
+    };
+    for (const ControlPlace& place : m_layout) {
+        const RECT& r = place.rect;
+        const int left = scale(r.left), top = scale(r.top);
+        ::SetWindowPos(place.window, nullptr, left, top, scale(r.right) - left, scale(r.bottom) - top,
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        if (font)
+            ::SendMessageW(place.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    // The controls use the new font now; the one before it can go.
+    m_font = std::move(scaled);
+}
+
+LRESULT CSettingDlg::OnDpiChanged(WPARAM wParam, LPARAM lParam)
+{
+    const RECT suggested = DpiChangedRect(lParam);
+    m_nDpi = DpiChangedDpi(wParam);
+    SetCaptionBandDpi(m_nDpi);
+    // Nothing shows until all is in place: one paint, not one per control.
+    SendMessage(WM_SETREDRAW, FALSE);
+    // The new size first: the labels' room is measured against it.
+    SetWindowPos(nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOutAt(m_nDpi);
+    NudgeApply();
+    GiveTextsRoom();
+    LoadPictures();
+    SendMessage(WM_SETREDRAW, TRUE);
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return 0;
 }
 
 void CSettingDlg::GiveTextsRoom()
@@ -87,7 +157,7 @@ void CSettingDlg::GiveTextsRoom()
         CSelectObject selectFont(dc, reinterpret_cast<HGDIOBJ>(list->SendMessage(WM_GETFONT)));
         TEXTMETRICW metrics{};
         if (::GetTextMetricsW(dc, &metrics))
-            list->SendMessage(LB_SETITEMHEIGHT, 0, MAKELPARAM(metrics.tmHeight + metrics.tmHeight / 4 + 1, 0));
+            list->SendMessage(LB_SETITEMHEIGHT, 0, MAKELPARAM(metrics.tmHeight + metrics.tmHeight / 4 + Px(1), 0));
     }
 
     // A label wider than its template rectangle would wrap onto a line that
@@ -115,7 +185,7 @@ void CSettingDlg::PlaceBesideOwner()
 {
     const RECT window = GetWindowRect();
     const int width = window.right - window.left;
-    const int height = window.bottom - window.top + 1;  // one row taller than the template
+    const int height = window.bottom - window.top + Px(1);  // one row taller than the template
 
     RECT workArea{};
     MONITORINFO monitor{};
@@ -125,7 +195,7 @@ void CSettingDlg::PlaceBesideOwner()
     else
         ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
 
-    const POINT at = ::PlaceBesideOwner(m_rcOwner, SIZE{width, height}, workArea);
+    const POINT at = ::PlaceBesideOwner(m_rcOwner, SIZE{width, height}, workArea, Px(2));
     MoveWindow(at.x, at.y, width, height, TRUE);
 }
 
@@ -139,7 +209,7 @@ void CSettingDlg::OnPaint()
     // Read from disk at every paint; without the picture the dialog keeps
     // the face its background erase gave it.
     CBitmap picture;
-    if (!LoadBitmapFile(picture, GetSettingPicturePath(SettingPicture::Body, false)))
+    if (!LoadBitmapFileScaled(picture, GetSettingPictureFile(SettingPicture::Body, false, m_nDpi), false))
         return;
     CBitmap buffer;
     if (!buffer.CreateCompatibleBitmap(dc, width, height))

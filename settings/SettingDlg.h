@@ -8,6 +8,12 @@
 // and runs it modally; it hears of changes through WM_SETTINGS_CHANGED (Apply)
 // or through an OK result together with IsChanged().
 //
+// It is drawn at its monitor's scale: the dialog font and the template's
+// rectangles follow the DPI, the pictures come from that scale's set, and
+// every pixel the code fixes is a pixel at 100 % scaled. Moved to a monitor
+// of another scale (WM_DPICHANGED), it lays itself out again from the
+// template's rectangles, reloads its pictures and repaints once.
+//
 // Members are split by concern: SettingDlg.cpp (construction, placement,
 // painting, the title band, OK/Apply/Cancel), SettingDlgValues.cpp (pictures,
 // pages, reading and saving the values), SettingDlgQuickLinks.cpp (the
@@ -17,8 +23,11 @@
 #include "controls/BitmapSlider.h"
 #include "controls/xSkinButton.h"
 #include "core/Settings.h"
+#include <vector>
+
 #include "framework/BorderlessDialog.h"
 #include "framework/Controls.h"
+#include "framework/Dpi.h"
 #include "framework/Gdi.h"
 
 class CSettingDlg : public CBorderlessDialog {
@@ -32,6 +41,9 @@ public:
     // Some stored setting or the quick-link lists changed since the main
     // window was last told. Kept from run to run; only Apply clears it.
     bool IsChanged() const noexcept { return m_bChanged; }
+
+    // The DPI the dialog is laid out and drawn at.
+    UINT GetDpi() const noexcept { return m_nDpi; }
 
     // DoModal returns IDOK or IDCANCEL; EndDialog and m_hWnd come from CDialog.
 
@@ -47,8 +59,14 @@ protected:
     void OnOK() override;
 
     void PlaceBesideOwner();
+    void NudgeApply();
     void GiveTextsRoom();
+    void RememberLayout();
+    void LayOutAt(UINT dpi);
+    // A length of pixels at 100 %, at the dialog's scale.
+    int Px(int pixels) const noexcept { return ScaleForDpi(pixels, m_nDpi); }
     void LoadSkinImages(const CUserSettings& settings);
+    void LoadPictures();
     void LoadSettingValues(const CUserSettings& settings);
     void ShowPage(Page page);
     void SaveSettings();
@@ -61,6 +79,7 @@ protected:
 
     // Messages and commands.
     void OnPaint();
+    LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
     HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlType);
     void OnTabGeneral();
     void OnTabQuickLink();
@@ -103,6 +122,19 @@ protected:
 
     RECT m_rcOwner{};
     bool m_bChanged = false;
+
+    // Where the dialog manager put each control, at the DPI it was created
+    // at, and the font it used: a new DPI scales these, never the last
+    // layout, so moving back and forth does not drift.
+    struct ControlPlace {
+        HWND window;
+        RECT rect;  // client coordinates
+    };
+    std::vector<ControlPlace> m_layout;
+    UINT m_nLayoutDpi = kDefaultDpi;
+    LOGFONTW m_lfLayout{};
+    UINT m_nDpi = kDefaultDpi;
+    CFont m_font;  // the dialog font at another DPI than the layout's
 
     DECLARE_MESSAGE_MAP()
 };

@@ -13,18 +13,18 @@ const wchar_t* const kSkinNames[8] = {kDefaultSkin, L"TypeB", L"TypeC", L"TypeD"
                                       L"TypeE", L"TypeF", L"TypeG", L"TypeH"};
 
 // One picture for every state, or the _o picture while pressed or checked.
-void Dress(CxSkinButton& button, SettingPicture name, bool downPicture = false)
+void Dress(CxSkinButton& button, SettingPicture name, UINT dpi, bool downPicture = false)
 {
-    const CString normal = GetSettingPicturePath(name, false);
-    const CString down = downPicture ? GetSettingPicturePath(name, true) : normal;
-    button.SetSkin(normal, down, normal, normal, normal, CString(), CxSkinButton::DrawNormal, 0, 0);
+    const CPictureFile normal = GetSettingPictureFile(name, false, dpi);
+    const CPictureFile down = downPicture ? GetSettingPictureFile(name, true, dpi) : normal;
+    button.SetSkin(normal, down, normal, normal, normal, CPictureFile(), CxSkinButton::DrawNormal, 0, 0);
 }
 
-void ShowPicture(CStatic& picture, CBitmap& bitmap, SettingPicture name)
+void ShowPicture(CStatic& picture, CBitmap& bitmap, SettingPicture name, UINT dpi)
 {
     // The static only shows the bitmap; ours is freed after the static is gone.
     CBitmap loaded;
-    if (!LoadBitmapFile(loaded, GetSettingPicturePath(name, false)))
+    if (!LoadBitmapFileScaled(loaded, GetSettingPictureFile(name, false, dpi), false))
         return;
     picture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(static_cast<HBITMAP>(loaded)));
     bitmap = std::move(loaded);
@@ -34,34 +34,41 @@ void ShowPicture(CStatic& picture, CBitmap& bitmap, SettingPicture name)
 
 void CSettingDlg::LoadSkinImages(const CUserSettings& settings)
 {
-    const CString channel = GetSettingPicturePath(SettingPicture::OpacityChannel, false);
-    const CString thumb = GetSettingPicturePath(SettingPicture::OpacityThumb, false);
-    m_sliderOpacity.LoadChannelImages(channel, channel, false, 0xFF000000, 0, 0);
-    m_sliderOpacity.LoadThumbImages(thumb, thumb, false, 0xFF000000, 0, 0);
+    LoadPictures();
     m_sliderOpacity.ShowFocusRectangle(false, false);
     m_sliderOpacity.SetLimits(kLeastOpacity, kOpaque, false);
     m_sliderOpacity.SetPosition(settings.opacity);
-
-    Dress(m_btnClose, SettingPicture::Close);
-    Dress(m_btnOK, SettingPicture::Ok);
-    Dress(m_btnCancel, SettingPicture::Cancel);
-    Dress(m_btnApply, SettingPicture::Apply);
-    Dress(m_btnLineBottom, SettingPicture::LineBottom);
-    Dress(m_btnTabStrip, SettingPicture::TabStrip);
-    ShowPicture(m_picOpacityHeading, m_bmpOpacityHeading, SettingPicture::OpacityHeading);
-    ShowPicture(m_picSkinHeading, m_bmpSkinHeading, SettingPicture::SkinHeading);
-    Dress(m_btnTabGeneral, SettingPicture::TabGeneral, true);
-    Dress(m_btnTabQuickLink, SettingPicture::TabQuickLink, true);
-    Dress(m_btnTxtClear, SettingPicture::Clear);
-    Dress(m_btnTxtNotClear, SettingPicture::NotClear);
-    for (int i = 0; i < 8; ++i)
-        Dress(m_btnSkin[i], static_cast<SettingPicture>(static_cast<int>(SettingPicture::SkinTypeA) + i), true);
-    Dress(m_btnAdd, SettingPicture::Add);
-    Dress(m_btnRemove, SettingPicture::Remove);
-    Dress(m_btnUp, SettingPicture::Up);
-    Dress(m_btnDown, SettingPicture::Down);
-
     ShowPage(PageGeneral);
+}
+
+// At the dialog's DPI; the controls keep their state (page, checks, the
+// slider's position), so a change of scale can call it again.
+void CSettingDlg::LoadPictures()
+{
+    const UINT dpi = m_nDpi;
+    const CPictureFile channel = GetSettingPictureFile(SettingPicture::OpacityChannel, false, dpi);
+    const CPictureFile thumb = GetSettingPictureFile(SettingPicture::OpacityThumb, false, dpi);
+    m_sliderOpacity.LoadChannelImages(channel, channel, false, 0xFF000000, 0, 0);
+    m_sliderOpacity.LoadThumbImages(thumb, thumb, false, 0xFF000000, 0, 0);
+
+    Dress(m_btnClose, SettingPicture::Close, dpi);
+    Dress(m_btnOK, SettingPicture::Ok, dpi);
+    Dress(m_btnCancel, SettingPicture::Cancel, dpi);
+    Dress(m_btnApply, SettingPicture::Apply, dpi);
+    Dress(m_btnLineBottom, SettingPicture::LineBottom, dpi);
+    Dress(m_btnTabStrip, SettingPicture::TabStrip, dpi);
+    ShowPicture(m_picOpacityHeading, m_bmpOpacityHeading, SettingPicture::OpacityHeading, dpi);
+    ShowPicture(m_picSkinHeading, m_bmpSkinHeading, SettingPicture::SkinHeading, dpi);
+    Dress(m_btnTabGeneral, SettingPicture::TabGeneral, dpi, true);
+    Dress(m_btnTabQuickLink, SettingPicture::TabQuickLink, dpi, true);
+    Dress(m_btnTxtClear, SettingPicture::Clear, dpi);
+    Dress(m_btnTxtNotClear, SettingPicture::NotClear, dpi);
+    for (int i = 0; i < 8; ++i)
+        Dress(m_btnSkin[i], static_cast<SettingPicture>(static_cast<int>(SettingPicture::SkinTypeA) + i), dpi, true);
+    Dress(m_btnAdd, SettingPicture::Add, dpi);
+    Dress(m_btnRemove, SettingPicture::Remove, dpi);
+    Dress(m_btnUp, SettingPicture::Up, dpi);
+    Dress(m_btnDown, SettingPicture::Down, dpi);
 }
 
 void CSettingDlg::LoadSettingValues(const CUserSettings& settings)

@@ -3,6 +3,9 @@
 #   OUTDIR/TypeA .. TypeH   main window, one set per skin
 #   OUTDIR/Login/body.bmp   logged-out background
 #   OUTDIR/Setting          settings dialog and the offline picture
+# at 100 %, and the same set again for each larger display scale in
+# OUTDIR/125, OUTDIR/150, OUTDIR/175 and OUTDIR/200 (OUTDIR/150/TypeA/...),
+# each picture at the size the layout measured at that scale gives it.
 #
 # Usage: skins/build-skins.sh OUTDIR
 #
@@ -36,6 +39,10 @@ command -v fc-list >/dev/null || die "fc-list not found (Debian package fontconf
 [ -n "$(fc-list NanumGothic family 2>/dev/null)" ] || die "font NanumGothic not found (Debian package fonts-nanum)"
 
 skins="TypeA TypeB TypeC TypeD TypeE TypeF TypeG TypeH"
+scales="100 125 150 175 200"
+for sc in $scales; do
+    [ -f "$here/src/layout/$sc.layout" ] || die "missing layout src/layout/$sc.layout"
+done
 palettes=""
 for s in $skins Setting; do
     [ -f "$here/palettes/$s.pal" ] || die "missing palette palettes/$s.pal"
@@ -45,13 +52,14 @@ done
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/build-skins.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# render MANIFEST PALETTE FOLDER: one sheet, cut into FOLDER's pictures.
+# render MANIFEST PALETTE FOLDER SCALE: one sheet, cut into FOLDER's pictures.
 render() {
-    local manifest=$1 skin=$2 folder=$3
+    local manifest=$1 skin=$2 folder=$3 scale=$4
     local work="$scratch/work/$folder" dst="$scratch/out/$folder"
     mkdir -p "$work" "$dst"
     awk -f "$here/lib/sheet.awk" -v skin="$skin" -v palettes="$palettes" \
-        -v fragdir="$here/src/fragments" -v glyphs="$here/src/glyphs.txt" \
+        -v fragdir="$here/src/fragments" -v glyphs="$here/src/glyphs" \
+        -v layout="$here/src/layout/$scale.layout" \
         -v crops="$work/crops" "$here/src/$manifest" > "$work/sheet.svg" \
         || { echo "build-skins: $folder: sheet failed" >&2; return 1; }
     "$RSVG" --format=png "$work/sheet.svg" -o "$work/sheet.png" \
@@ -70,35 +78,47 @@ render() {
 export -f render
 export scratch here palettes CONVERT RSVG
 
-{
-    for s in $skins; do echo "main.manifest $s $s"; done
-    echo "login.manifest TypeA Login"
-    echo "setting.manifest Setting Setting"
-} | xargs -P 2 -L 1 bash -c 'render "$@"' render || die "rendering failed"
+jobs=$(for sc in $scales; do
+    # 100 % keeps the folders where they always were.
+    p=$sc/
+    [ "$sc" != 100 ] || p=
+    for s in $skins; do echo "main.manifest $s $p$s $sc"; done
+    echo "login.manifest TypeA ${p}Login $sc"
+    echo "setting.manifest Setting ${p}Setting $sc"
+done)
+# Status 255 makes xargs start no further sheet after a failed one.
+if ! xargs -P 2 -L 1 bash -c 'render "$@" || exit 255' render <<<"$jobs" 2>"$scratch/errors"; then
+    grep -v '^xargs: ' "$scratch/errors" >&2 || true
+    die "rendering failed"
+fi
+cat "$scratch/errors" >&2
 
 # Every picture a manifest lists must now exist, 24-bit, at its size; an
 # unpainted (magenta) pixel means a fragment does not cover its picture.
 expected=0
-for crops in "$scratch"/work/*/crops; do
-    folder=$(basename "$(dirname "$crops")")
+while read -r crops; do
+    folder=${crops#"$scratch"/work/}
+    folder=${folder%/crops}
     while read -r name w h x y; do
         f="$scratch/out/$folder/$name.bmp"
         [ -s "$f" ] || die "$folder/$name.bmp was not written"
         expected=$((expected + 1))
     done < "$crops"
-done
-for dir in "$scratch"/out/*/; do
-    holes=$("$CONVERT" "$dir"*.bmp -fill black +opaque '#ff00ff' \
+done < <(find "$scratch/work" -name crops | sort)
+while read -r dir; do
+    holes=$("$CONVERT" "$scratch/out/$dir"/*.bmp -fill black +opaque '#ff00ff' \
             -format '%f %[fx:maxima.r]\n' info: | awk '$2 > 0 { print $1 }')
-    [ -z "$holes" ] || die "unpainted pixels in $(basename "$dir"): $holes"
-done
+    [ -z "$holes" ] || die "unpainted pixels in $dir: $holes"
+done < <(cd "$scratch/out" && find . -name '*.bmp' -printf '%h\n' | sed 's|^\./||' | sort -u |
+         awk -F/ '{ print NF, $0 }' | sort -s -n -k1,1 | cut -d' ' -f2-)
 
 # Install: copy what differs, through a temporary name in the same folder.
 mkdir -p "$out"
 changed=0
-for f in "$scratch"/out/*/*.bmp; do
-    folder=$(basename "$(dirname "$f")")
-    dst="$out/$folder/$(basename "$f")"
+while read -r rel; do
+    f=$scratch/out/$rel
+    folder=$(dirname "$rel")
+    dst="$out/$rel"
     if [ -f "$dst" ] && cmp -s "$f" "$dst"; then
         continue
     fi
@@ -106,5 +126,5 @@ for f in "$scratch"/out/*/*.bmp; do
     cp "$f" "$dst.part.$$"
     mv -f "$dst.part.$$" "$dst"
     changed=$((changed + 1))
-done
+done < <(cd "$scratch/out" && find . -name '*.bmp' | sed 's|^\./||' | sort)
 echo "build-skins: $expected pictures in $out ($changed updated)"

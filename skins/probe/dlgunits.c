@@ -77,6 +77,10 @@ static const Rect kSetting[] = {
     {"1028 Ico_X", 254, 3, 6, 8},
 };
 
+static const Rect kPopup[] = {
+    {"1000 browser", 0, 0, 169, 99},
+};
+
 static WORD *PutString(WORD *p, const wchar_t *s)
 {
     do {
@@ -214,6 +218,11 @@ int wmain(void)
     /* Template 137: popup without caption or border; font MS Shell Dlg 8 pt. */
     Measure("template 137 (settings)", WS_POPUP, 0, 268, 207, 8, L"MS Shell Dlg",
             kSetting, (int)(sizeof kSetting / sizeof kSetting[0]));
+    /* Template 139: the popup has no pictures, but its size follows the
+     * same units; with caption and modal frame, tool window. */
+    Measure("template 139 (popup)", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_FIXEDSYS,
+            WS_EX_TOPMOST | WS_EX_TOOLWINDOW, 169, 100, 8, L"MS Shell Dlg",
+            kPopup, (int)(sizeof kPopup / sizeof kPopup[0]));
     printf("== base units by face\n");
     BaseUnits(L"\xAD74\xB9BC", 9);
     BaseUnits(L"NanumGothicCoding", 9);

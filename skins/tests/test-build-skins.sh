@@ -1,9 +1,11 @@
 #!/bin/bash
 # Checks skins/build-skins.sh: the complete set of pictures the program asks
-# for, their format, that each fits where the program puts it and blends into
-# the face under it, that hover pictures and skins differ, that a rerun is a
-# no-op, and that broken sources or missing tools fail loudly without
-# touching the output.  Prints TAP; exits non-zero on any failure.
+# for at every display scale, their format, that each fits where the program
+# puts it and blends into the face under it (100 % against the numbers
+# written out below, the other scales against the layout measured for them),
+# that hover pictures and skins differ, that a rerun is a no-op, and that
+# broken sources or missing tools fail loudly without touching the output.
+# Prints TAP; exits non-zero on any failure.
 # No -u: a missing picture must be reported by the checks, not end the run.
 set -o pipefail
 
@@ -23,6 +25,7 @@ expect() { # expect DESCRIPTION COMMAND...: ok when the command succeeds
 }
 
 skins="TypeA TypeB TypeC TypeD TypeE TypeF TypeG TypeH"
+scales="125 150 175 200"
 services="Nollo Shopping Movie Cartoon Pds Zimba Mail Game Music Money"
 
 # The names the program loads, written out from its tables, not from the
@@ -52,15 +55,29 @@ done
 for f in $(setting_names); do want=$((want + 1)); [ -f "$out/Setting/$f.bmp" ] || missing+=("Setting/$f.bmp"); done
 want=$((want + 1)); [ -f "$out/Login/body.bmp" ] || missing+=("Login/body.bmp")
 if [ ${#missing[@]} -eq 0 ]; then ok "all $want pictures exist"; else not_ok "all pictures exist" "missing: ${missing[*]}"; fi
-have=$(find "$out" -type f | wc -l)
+have=$(find "$out" -maxdepth 2 -type f | wc -l)
 expect "no files beyond those ($have)" [ "$have" -eq "$want" ]
+# Every other scale: the same names in a folder of its own, and nothing else.
+missing=()
+for sc in $scales; do
+    for s in $skins; do
+        for f in $(main_names); do [ -f "$out/$sc/$s/$f.bmp" ] || missing+=("$sc/$s/$f.bmp"); done
+    done
+    for f in $(setting_names); do [ -f "$out/$sc/Setting/$f.bmp" ] || missing+=("$sc/Setting/$f.bmp"); done
+    [ -f "$out/$sc/Login/body.bmp" ] || missing+=("$sc/Login/body.bmp")
+done
+if [ ${#missing[@]} -eq 0 ]; then ok "all $want pictures exist at $scales %"; else not_ok "all pictures exist at every scale" "missing: ${missing[*]}"; fi
+have=$(find "$out" -type f | wc -l)
+expect "no files beyond those at any scale ($have)" [ "$have" -eq $((want * 5)) ]
+strays=$(cd "$out" && find . -mindepth 1 -maxdepth 1 -type d | sed 's|^\./||' | grep -v -x -E 'Type[A-H]|Login|Setting|125|150|175|200')
+expect "no folders but the skins and the scales" [ -z "$strays" ]
 
-# --- Format: 24-bit BI_RGB BMP with no palette --------------------------------
-bad=$(cd "$out" && { file -b -- */*.bmp | grep -v -E '^PC bitmap, Windows 3\.x format, [0-9]+ x [0-9]+ x 24, .*bits offset 54$' || true; })
+# --- Format: 24-bit BI_RGB BMP with no palette, at every scale ----------------
+bad=$(cd "$out" && { find . -name '*.bmp' -print0 | xargs -0 file -b -- | grep -v -E '^PC bitmap, Windows 3\.x format, [0-9]+ x [0-9]+ x 24, .*bits offset 54$' || true; })
 if [ -z "$bad" ]; then ok "every file is a 24-bit uncompressed BMP without palette"; else not_ok "24-bit BMP" "$bad"; fi
 
 declare -A W H
-while read -r f w h; do W[$f]=$w; H[$f]=$h; done < <(cd "$out" && identify -format '%d/%t %w %h\n' -- */*.bmp)
+while read -r f w h; do W[${f#./}]=$w; H[${f#./}]=$h; done < <(cd "$out" && find . -name '*.bmp' -print0 | xargs -0 identify -format '%d/%t %w %h\n' --)
 px() { # px FILE X Y -> "r,g,b" of one pixel
     "$CONVERT" "$out/$1.bmp" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
@@ -224,6 +241,191 @@ while read -r part f x y; do
 done < <(fold_table)
 if [ ${#fold_bad[@]} -eq 0 ]; then ok "the bar shows folded, the panel only open"; else not_ok "fold" "${fold_bad[@]}"; fi
 
+# --- Every other scale, against the layout measured at that scale ------------
+# src/layout/SCALE.layout holds the rectangles that the dialog manager
+# created under Wine at that scale (main.ID, setting.ID: x y w h).  Each
+# picture is placed where the program puts its control there, with the
+# program's one-pixel nudges as n = round(scale / 100) pixels, and must fill
+# its area exactly or stay inside the room up to the next control.
+declare -A L
+load_layout() {
+    L=()
+    local k v
+    while read -r k v; do
+        # shellcheck disable=SC2086 # x y w h
+        set -- $v
+        if [ $# -eq 4 ]; then L[$k.x]=$1; L[$k.y]=$2; L[$k.w]=$3; L[$k.h]=$4; else L[$k]=$1; fi
+    done < <(sed -e '/^[[:space:]]*#/d' -e '/^[[:space:]]*$/d' -e 's/[[:space:]]*=[[:space:]]*/ /' "$here/src/layout/$1.layout")
+}
+px_at() { echo $(( ($1 * $2 + 50) / 100 )); } # px_at SCALE N: N pixels at that scale
+
+# scale_fit SCALE: lines "picture x y right bottom" as the 100 % fit table.
+scale_fit() {
+    local sc=$1 s n W H fold panel right id next i
+    n=$(px_at "$sc" 1)
+    W=${L[main.w]} H=${L[main.h]}
+    fold=$((H - $(px_at "$sc" 100) - n - $(px_at "$sc" 4)))   # bar's bottom line
+    panel=$((H - 2 * n - $(px_at "$sc" 4)))                      # panel frame row
+    right=$((W - $(px_at "$sc" 4)))                              # right rail
+    for s in $skins; do
+        echo "$sc/$s/Img_Clearb $((L[main.1008.x] + n)) ${L[main.1008.y]} $((L[main.1003.x] + n)) $((L[main.1000.y] - 2 * n))"
+        echo "$sc/$s/Ico_Set $((L[main.1003.x] + n)) ${L[main.1003.y]} ${L[main.1002.x]} $((L[main.1000.y] - 2 * n))"
+        echo "$sc/$s/Ico_Down ${L[main.1002.x]} ${L[main.1002.y]} ${L[main.1001.x]} $((L[main.1000.y] - 2 * n))"
+        echo "$sc/$s/Ico_Close ${L[main.1001.x]} ${L[main.1001.y]} $right $((L[main.1000.y] - 2 * n))"
+        echo "$sc/$s/Btn_Quick ${L[main.1007.x]} ${L[main.1007.y]} $((L[main.1009.x] - n)) $fold"
+        i=0
+        for id in 1009 1010 1011 1012 1013 1014; do
+            next=$right; [ $id = 1014 ] || next=${L[main.$((id + 1)).x]}
+            set -- Movie Cartoon Game Money Nollo Shopping
+            shift $i; i=$((i + 1))
+            echo "$sc/$s/Ico_${1}_o $((L[main.$id.x] - (id == 1009 ? n : 0))) $((L[main.$id.y] - n)) $next $fold"
+        done
+        i=0
+        for id in 1015 1016 1017 1018 1019 1020 1021 1022 1023 1024; do
+            set -- Nollo Shopping Movie Cartoon Pds Zimba Mail Game Music Money
+            shift $i; i=$((i + 1))
+            case $id in 1019) next=$right ;; 1024) next=${L[main.1025.x]} ;; *) next=${L[main.$((id + 1)).x]} ;; esac
+            if [ $id -lt 1020 ]; then b=${L[main.1020.y]}; else b=$panel; fi
+            echo "$sc/$s/Ico_${1}2 ${L[main.$id.x]} ${L[main.$id.y]} $next $b"
+        done
+        echo "$sc/$s/Btn_Quick_D ${L[main.1025.x]} ${L[main.1025.y]} $right $panel"
+        echo "$sc/$s/Btn_Quick_X ${L[main.1026.x]} ${L[main.1026.y]} $right ${L[main.1015.y]}"
+    done
+    local SW=${L[setting.w]} SH=$((L[setting.h] + n)) m=${L[setting.1001.x]}
+    local page=$((L[setting.1004.y] - $(px_at "$sc" 4) - n))    # the page's last row
+    cat <<EOF
+$sc/Setting/Ico_X ${L[setting.1028.x]} ${L[setting.1028.y]} $((SW - n)) $(px_at "$sc" 28)
+$sc/Setting/Setup_Tab01 ${L[setting.1001.x]} ${L[setting.1001.y]} ${L[setting.1002.x]} ${L[setting.1003.y]}
+$sc/Setting/Setup_Tab02 ${L[setting.1002.x]} ${L[setting.1002.y]} ${L[setting.1030.x]} ${L[setting.1003.y]}
+$sc/Setting/Setup_Tab_Bg ${L[setting.1030.x]} ${L[setting.1030.y]} $((SW - m)) ${L[setting.1003.y]}
+$sc/Setting/Bg_Clear ${L[setting.1003.x]} ${L[setting.1003.y]} $((SW - m - n)) ${L[setting.1005.y]}
+$sc/Setting/Bg_Skin ${L[setting.1007.x]} ${L[setting.1007.y]} $((SW - m - n)) ${L[setting.1012.y]}
+$sc/Setting/Txt_Clear ${L[setting.1005.x]} ${L[setting.1005.y]} ${L[setting.1029.x]} ${L[setting.1007.y]}
+$sc/Setting/Img_Set_Clearb ${L[setting.1029.x]} ${L[setting.1029.y]} ${L[setting.1006.x]} ${L[setting.1007.y]}
+$sc/Setting/Txt_NotClear ${L[setting.1006.x]} ${L[setting.1006.y]} $((SW - m - n)) ${L[setting.1007.y]}
+$sc/Setting/Skin_TypeA ${L[setting.1012.x]} ${L[setting.1012.y]} ${L[setting.1013.x]} $page
+$sc/Setting/Skin_TypeH ${L[setting.1019.x]} ${L[setting.1019.y]} $((SW - m - n)) $page
+$sc/Setting/Btn_Add ${L[setting.1022.x]} ${L[setting.1022.y]} ${L[setting.1027.x]} ${L[setting.1023.y]}
+$sc/Setting/Btn_Delete ${L[setting.1023.x]} ${L[setting.1023.y]} ${L[setting.1027.x]} $((L[setting.1021.y] + L[setting.1021.h]))
+$sc/Setting/Btn_Up ${L[setting.1025.x]} ${L[setting.1025.y]} ${L[setting.1026.x]} ${L[setting.1020.y]}
+$sc/Setting/Btn_Down ${L[setting.1026.x]} ${L[setting.1026.y]} $((SW - m - n)) ${L[setting.1020.y]}
+$sc/Setting/Img_Line_Bot ${L[setting.1020.x]} ${L[setting.1020.y]} $((SW - m)) ${L[setting.1004.y]}
+$sc/Setting/Btn_Define ${L[setting.1004.x]} ${L[setting.1004.y]} ${L[setting.1008.x]} $SH
+$sc/Setting/Btn_Cancel ${L[setting.1008.x]} ${L[setting.1008.y]} $((L[setting.1009.x] + n)) $SH
+$sc/Setting/Btn_Apply $((L[setting.1009.x] + n)) ${L[setting.1009.y]} $((SW - n)) $SH
+EOF
+}
+
+# scale_seams SCALE: "face picture x y" for the skin-independent checks.
+scale_seams() {
+    local sc=$1 n
+    n=$(px_at "$sc" 1)
+    cat <<EOF
+$sc/TypeA/Body $sc/TypeA/Img_Clearb $((L[main.1008.x] + n)) ${L[main.1008.y]}
+$sc/TypeA/Body $sc/TypeA/Ico_Set $((L[main.1003.x] + n)) ${L[main.1003.y]}
+$sc/TypeA/Body $sc/TypeA/Ico_Close_o ${L[main.1001.x]} ${L[main.1001.y]}
+$sc/TypeA/Body $sc/TypeA/Btn_Quick ${L[main.1007.x]} ${L[main.1007.y]}
+$sc/TypeA/Body $sc/TypeA/Ico_Cartoon_o ${L[main.1010.x]} $((L[main.1010.y] - n))
+$sc/TypeA/Body $sc/TypeA/Ico_Game2 ${L[main.1022.x]} ${L[main.1022.y]}
+$sc/TypeA/Body $sc/TypeA/Btn_Quick_D ${L[main.1025.x]} ${L[main.1025.y]}
+$sc/TypeA/Body $sc/TypeA/Btn_Quick_X ${L[main.1026.x]} ${L[main.1026.y]}
+$sc/TypeG/Body $sc/TypeG/Ico_Close ${L[main.1001.x]} ${L[main.1001.y]}
+$sc/Login/body $sc/TypeA/Btn_Quick_X ${L[main.1026.x]} ${L[main.1026.y]}
+$sc/Setting/Body_Setup $sc/Setting/Ico_X ${L[setting.1028.x]} ${L[setting.1028.y]}
+$sc/Setting/Body_Setup $sc/Setting/Setup_Tab01 ${L[setting.1001.x]} ${L[setting.1001.y]}
+$sc/Setting/Body_Setup $sc/Setting/Setup_Tab_Bg ${L[setting.1030.x]} ${L[setting.1030.y]}
+$sc/Setting/Body_Setup $sc/Setting/Bg_Clear ${L[setting.1003.x]} ${L[setting.1003.y]}
+$sc/Setting/Body_Setup $sc/Setting/Img_Set_Clearb ${L[setting.1029.x]} ${L[setting.1029.y]}
+$sc/Setting/Body_Setup $sc/Setting/Txt_NotClear ${L[setting.1006.x]} ${L[setting.1006.y]}
+$sc/Setting/Body_Setup $sc/Setting/Btn_Add ${L[setting.1022.x]} ${L[setting.1022.y]}
+$sc/Setting/Body_Setup $sc/Setting/Btn_Define ${L[setting.1004.x]} ${L[setting.1004.y]}
+$sc/Setting/Body_Setup $sc/Setting/Img_Line_Bot ${L[setting.1020.x]} ${L[setting.1020.y]}
+EOF
+}
+
+for sc in $scales; do
+    load_layout "$sc"
+    nudge=$(px_at "$sc" 1)
+    if [ "${L[scale]}" != "$sc" ] || [ -z "${L[main.1000.x]}" ] || [ -z "${L[setting.1028.x]}" ]; then
+        not_ok "$sc %: layout table src/layout/$sc.layout is complete"; continue
+    fi
+    # Faces fill the client area; the offline picture covers the nudged browser.
+    size_bad=()
+    for s in $skins Login; do
+        f=$sc/$s/Body; [ $s = Login ] && f=$sc/Login/body
+        [ "${W[$f]}x${H[$f]}" = "${L[main.w]}x${L[main.h]}" ] || size_bad+=("$f ${W[$f]}x${H[$f]}, window ${L[main.w]}x${L[main.h]}")
+    done
+    [ "${W[$sc/Setting/Body_Setup]}" = "${L[setting.w]}" ] && [ "${H[$sc/Setting/Body_Setup]:-0}" -gt "${L[setting.h]}" ] ||
+        size_bad+=("Body_Setup ${W[$sc/Setting/Body_Setup]}x${H[$sc/Setting/Body_Setup]}, dialog ${L[setting.w]}x${L[setting.h]}")
+    [ "${W[$sc/Setting/Img_Error]}x${H[$sc/Setting/Img_Error]}" = "$((L[main.1000.w] + nudge))x${L[main.1000.h]}" ] ||
+        size_bad+=("Img_Error ${W[$sc/Setting/Img_Error]}x${H[$sc/Setting/Img_Error]}")
+    for s in $skins Setting; do
+        if [ $s = Setting ]; then t=$sc/Setting/Img_Set_Bar c=$sc/Setting/Img_Set_Clearb; else t=$sc/$s/Img_Bar c=$sc/$s/Img_Clearb; fi
+        [ "${H[$t]}" = "${H[$c]}" ] && [ $((2 * ${W[$t]:-0})) -lt "${W[$c]:-0}" ] || size_bad+=("$t thumb vs channel")
+    done
+    if [ ${#size_bad[@]} -eq 0 ]; then ok "$sc %: faces fill the measured windows, thumbs fit their channels"; else not_ok "$sc % sizes" "${size_bad[@]}"; fi
+
+    fit_bad=()
+    while read -r f x y r b; do
+        [ -n "${W[$f]}" ] || { fit_bad+=("$f missing"); continue; }
+        [ $((x + ${W[$f]})) -le "$r" ] && [ $((y + ${H[$f]})) -le "$b" ] || fit_bad+=("$f ${W[$f]}x${H[$f]} at $x,$y > $r,$b")
+        # The design, scaled: never more than a pixel off the 100 % picture's size.
+        base=${f#*/}
+        case $base in *Clearb | *Tab_Bg | */Bg_* | *Line_Bot) continue ;; esac # as wide as the room
+        [ $(( ${W[$f]} - $(px_at "$sc" "${W[$base]}") )) -le 1 ] && [ $(( ${H[$f]} - $(px_at "$sc" "${H[$base]}") )) -le 1 ] ||
+            fit_bad+=("$f ${W[$f]}x${H[$f]} larger than $base scaled")
+    done < <(scale_fit "$sc")
+    if [ ${#fit_bad[@]} -eq 0 ]; then ok "$sc %: pictures fit the measured layout"; else not_ok "$sc % fit" "${fit_bad[@]}"; fi
+
+    seam_bad=()
+    while read -r face f x y; do
+        { [ -n "${W[$f]}" ] && [ -n "${W[$face]}" ]; } || { seam_bad+=("$f or $face missing"); continue; }
+        for c in "0 0" "$((W[$f] - 1)) $((H[$f] - 1))"; do
+            # shellcheck disable=SC2086 # two numbers
+            set -- $c
+            a=$(px "$f" "$1" "$2"); b=$(px "$face" $((x + $1)) $((y + $2)))
+            [ "$a" = "$b" ] || seam_bad+=("$f ($1,$2)=$a but $face ($((x + $1)),$((y + $2)))=$b")
+        done
+    done < <(scale_seams "$sc")
+    if [ ${#seam_bad[@]} -eq 0 ]; then ok "$sc %: picture corners match the face beneath"; else not_ok "$sc % seams" "${seam_bad[@]}"; fi
+
+    # The fold at this scale: the window folds by px(100) rows and opens to
+    # n rows short of the face; both bottom edges are plain lines.
+    fold_bad=()
+    folded=$((L[main.h] - $(px_at "$sc" 100))) open=$((L[main.h] - nudge))
+    for s in $skins; do
+        for row in $((folded - 1)) $((open - 1)); do
+            c=$("$CONVERT" "$out/$sc/$s/Body.bmp" -crop "${L[main.w]}x1+0+$row" +repage -unique-colors -format %w info: 2>/dev/null)
+            [ "$c" = 1 ] || fold_bad+=("$sc/$s/Body row $row: $c colours, not an edge line")
+        done
+    done
+    [ $((L[main.1007.y] + H[$sc/TypeA/Btn_Quick])) -le $((folded - 1)) ] || fold_bad+=("Btn_Quick reaches the fold")
+    [ "${L[main.1026.y]}" -ge "$folded" ] || fold_bad+=("Btn_Quick_X above the fold")
+    [ $((L[main.1025.y] + H[$sc/TypeA/Btn_Quick_D])) -le $((open - 1)) ] || fold_bad+=("Btn_Quick_D below the open edge")
+    if [ ${#fold_bad[@]} -eq 0 ]; then ok "$sc %: the bar shows folded, the panel only open"; else not_ok "$sc % fold" "${fold_bad[@]}"; fi
+done
+
+# --- Glyphs stay sharp at every scale ---------------------------------------
+# A bar icon is its ground and its glyph: two colours at every scale (a glyph
+# resampled or drawn off the pixel grid blends into more).  At 200 % every
+# main-window picture without text is its 100 % picture with each pixel
+# doubled: the glyphs on the doubled grid, the shapes on whole pixels.
+glyph_bad=()
+for sc in $scales; do
+    while read -r f k; do
+        [ "$k" = 2 ] || glyph_bad+=("$sc/TypeA/$f: $k colours")
+    done < <(cd "$out/$sc/TypeA" && "$CONVERT" $(for f in $services; do echo "Ico_$f.bmp Ico_${f}_o.bmp"; done) \
+                 -format '%t %k\n' info:)
+done
+for s in TypeA TypeG; do
+    for f in $(main_names); do
+        [ "$f" != Body ] || continue
+        d=$("$CONVERT" '(' "$out/$s/$f.bmp" -scale 200% ')' "$out/200/$s/$f.bmp" -metric AE -compare -format '%[distortion]' info: 2>&1)
+        [ "$d" = 0 ] || glyph_bad+=("200/$s/$f: $d pixels differ from the 100 % picture doubled")
+    done
+done
+if [ ${#glyph_bad[@]} -eq 0 ]; then ok "glyphs are sharp at every scale and doubled at 200 %"; else not_ok "sharp glyphs" "${glyph_bad[@]}"; fi
+
 # --- Hover pictures visibly differ (at least a tenth of the pixels) ----------
 hover_bad=()
 for f in "${!W[@]}"; do
@@ -251,18 +453,21 @@ done
 if [ ${#skin_bad[@]} -eq 0 ]; then ok "the eight skins differ pairwise"; else not_ok "skins differ" "${skin_bad[@]}"; fi
 
 # --- Rerun is a no-op; a damaged file is repaired ----------------------------
-before=$(cd "$out" && stat -c '%n %Y %s' -- */*.bmp | sort)
+before=$(cd "$out" && find . -name '*.bmp' -exec stat -c '%n %Y %s' -- {} + | sort)
 log=$("$here/build-skins.sh" "$out" 2>&1)
-after=$(cd "$out" && stat -c '%n %Y %s' -- */*.bmp | sort)
+after=$(cd "$out" && find . -name '*.bmp' -exec stat -c '%n %Y %s' -- {} + | sort)
 expect "a rerun changes no file" [ "$before" = "$after" ]
 case $log in *"(0 updated)"*) ok "a rerun reports nothing updated" ;; *) not_ok "rerun report" "$log" ;; esac
 cp "$out/TypeC/Ico_Mail_o.bmp" "$tmp/good.bmp"
 head -c 100 "$tmp/good.bmp" > "$out/TypeC/Ico_Mail_o.bmp"
 rm -f "$out/Setting/Btn_Up.bmp"
+cp "$out/150/TypeC/Body.bmp" "$tmp/good150.bmp"
+head -c 100 "$tmp/good150.bmp" > "$out/150/TypeC/Body.bmp"
 log=$("$here/build-skins.sh" "$out" 2>&1)
 expect "a damaged picture is rebuilt" cmp -s "$tmp/good.bmp" "$out/TypeC/Ico_Mail_o.bmp"
 expect "a deleted picture is rebuilt" [ -s "$out/Setting/Btn_Up.bmp" ]
-case $log in *"(2 updated)"*) ok "only those two are rewritten" ;; *) not_ok "repair report" "$log" ;; esac
+expect "a damaged picture of another scale is rebuilt" cmp -s "$tmp/good150.bmp" "$out/150/TypeC/Body.bmp"
+case $log in *"(3 updated)"*) ok "only those three are rewritten" ;; *) not_ok "repair report" "$log" ;; esac
 
 # --- Failures: loud, non-zero, and nothing written ---------------------------
 # name | environment | change to a copy of the sources | expected message
@@ -293,6 +498,11 @@ unknown palette entry||sed -i 's/fg=@iconMuted/fg=@iconMute/' src/main.manifest|
 missing fragment||sed -i 's/^Img_Bar  *slider-thumb/Img_Bar slider-knob/' src/main.manifest|missing or empty fragment
 malformed manifest line||echo 'Lonely bar-icon' >> src/setting.manifest|expected NAME FRAGMENT WxH
 picture listed twice||echo "Ico_X setting-close 16x20 glyph=x8" >> src/setting.manifest|Ico_X listed twice
+layout of a scale missing||rm src/layout/175.layout|missing layout src/layout/175.layout
+glyph missing at one scale||sed -i '/^glyph check/,/^end/d' src/glyphs/150.txt|unknown glyph check
+glyph set of a scale missing||rm src/glyphs/125.txt|missing or empty glyph file
+bad size expression||sed -i 's/{{=px(6)}}x/{{=px(6)-}}x/' src/main.manifest|expression ends early
+layout name unknown||sed -i 's/main.1003.x-main.1008.x/main.1003.x-main.1080.x/' src/main.manifest|nothing for main.1080.x
 EOF
 
 for args in "" "a b"; do

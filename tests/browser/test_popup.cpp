@@ -293,3 +293,46 @@ TEST_F(PhoneInfoPopup, TheMainWindowOwnsItTakesNoInputWhileItRunsAndIsActiveAgai
     EXPECT_EQ(::GetActiveWindow(), mainWindow.m_hWnd);  // activation comes back to it
     mainWindow.DestroyWindow();
 }
+
+TEST_F(PhoneInfoPopup, OnAMonitorOfAnotherScaleItTakesTheSuggestedRectangleAndThePageGrowsWithIt)
+{
+    CPopupDlg popup;
+    popup.SetURL(kPhoneInfoUrl);
+    const auto rectOf = [&](HWND window, bool client) {
+        RECT rect{};
+        ::GetWindowRect(window, &rect);
+        if (client)
+            ::MapWindowPoints(nullptr, popup.m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    const auto moveTo = [&](UINT dpi, RECT rect) {
+        ::SendMessageW(popup.m_hWnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&rect));
+    };
+    RECT before{}, pageBefore{}, suggested{}, after{}, pageAfter{}, back{}, pageBack{};
+    CModalScript script(popup, {[&] {
+                                    HWND page = ::GetDlgItem(popup.m_hWnd, IDC_WEB_BROWSER);
+                                    before = rectOf(popup.m_hWnd, false);
+                                    pageBefore = rectOf(page, true);
+                                    suggested = RECT{before.left + 20, before.top + 10,
+                                                     before.left + 20 + (before.right - before.left) * 3 / 2,
+                                                     before.top + 10 + (before.bottom - before.top) * 3 / 2};
+                                    moveTo(144, suggested);
+                                    after = rectOf(popup.m_hWnd, false);
+                                    pageAfter = rectOf(page, true);
+                                    moveTo(96, before);
+                                    back = rectOf(popup.m_hWnd, false);
+                                    pageBack = rectOf(page, true);
+                                },
+                                [] {}});
+    popup.DoModal();
+    ASSERT_EQ(script.StepsRun(), 2u);
+    const auto same = [](const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; };
+    EXPECT_TRUE(same(after, suggested));
+    EXPECT_GT(pageBefore.right, pageBefore.left);
+    const RECT grown{pageBefore.left * 3 / 2, pageBefore.top * 3 / 2, ::MulDiv(pageBefore.right, 3, 2),
+                     ::MulDiv(pageBefore.bottom, 3, 2)};
+    EXPECT_TRUE(same(pageAfter, grown)) << pageAfter.right << " x " << pageAfter.bottom;
+    // And back: where it was, nothing drifted.
+    EXPECT_TRUE(same(back, before));
+    EXPECT_TRUE(same(pageBack, pageBefore));
+}

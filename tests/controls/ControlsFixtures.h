@@ -17,41 +17,56 @@ namespace controls_fixtures {
 
 using PixelFunction = std::function<COLORREF(int x, int y)>;
 
-// A 24-bit uncompressed BMP; pixel(x, y) with y = 0 the top row.
-inline bool WriteBmp(const CString& path, int width, int height, const PixelFunction& pixel)
+// The bytes of an uncompressed BMP file of 24 or 32 bits per pixel, rows
+// bottom-up unless topDown; pixel(x, y) with y = 0 the top row.
+inline std::string BmpBytes(int width, int height, const PixelFunction& pixel, WORD bitCount = 24,
+                            bool topDown = false)
 {
-    const int stride = (width * 3 + 3) & ~3;
+    const int bytesPerPixel = bitCount / 8;
+    const int stride = (width * bytesPerPixel + 3) & ~3;
     BITMAPFILEHEADER file{};
     BITMAPINFOHEADER info{};
     info.biSize = sizeof(info);
     info.biWidth = width;
-    info.biHeight = height;
+    info.biHeight = topDown ? -height : height;
     info.biPlanes = 1;
-    info.biBitCount = 24;
+    info.biBitCount = bitCount;
     info.biCompression = BI_RGB;
     info.biSizeImage = static_cast<DWORD>(stride * height);
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof(file) + sizeof(info);
     file.bfSize = file.bfOffBits + info.biSizeImage;
-    std::vector<BYTE> bits(info.biSizeImage);
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
+    std::string bits(info.biSizeImage, '\0');
     for (int y = 0; y < height; ++y) {
-        BYTE* row = &bits[static_cast<size_t>(height - 1 - y) * stride];
+        char* row = &bits[static_cast<size_t>(topDown ? y : height - 1 - y) * stride];
         for (int x = 0; x < width; ++x) {
-            COLORREF c = pixel(x, y);
-            row[x * 3] = GetBValue(c);
-            row[x * 3 + 1] = GetGValue(c);
-            row[x * 3 + 2] = GetRValue(c);
+            const COLORREF c = pixel(x, y);
+            row[x * bytesPerPixel] = static_cast<char>(GetBValue(c));
+            row[x * bytesPerPixel + 1] = static_cast<char>(GetGValue(c));
+            row[x * bytesPerPixel + 2] = static_cast<char>(GetRValue(c));
         }
     }
+    return bytes + bits;
+}
+
+inline bool WriteBytes(const CString& path, const std::string& bytes)
+{
     HANDLE handle = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
-    bool ok = ::WriteFile(handle, &file, sizeof(file), &written, nullptr) &&
-              ::WriteFile(handle, &info, sizeof(info), &written, nullptr) &&
-              ::WriteFile(handle, bits.data(), static_cast<DWORD>(bits.size()), &written, nullptr);
+    const bool ok = ::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
     ::CloseHandle(handle);
     return ok;
+}
+
+// A 24-bit uncompressed BMP; pixel(x, y) with y = 0 the top row.
+inline bool WriteBmp(const CString& path, int width, int height, const PixelFunction& pixel)
+{
+    return WriteBytes(path, BmpBytes(width, height, pixel));
 }
 
 inline bool WriteSolidBmp(const CString& path, int width, int height, COLORREF colour)

@@ -1,6 +1,9 @@
 // Skin paths and bitmap loading.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "core/Settings.h"
 #include "core/SkinPaths.h"
 #include "tests/controls/ControlsFixtures.h"
@@ -72,4 +75,114 @@ TEST(SkinPaths, LoadBitmapFileKeepsTheOldPictureOnFailure)
     EXPECT_EQ(bitmap.GetSize().cx, 9);
     EXPECT_EQ(bitmap.GetSize().cy, 4);
     EXPECT_EQ(::GetObjectType(first), 0u);
+}
+
+namespace {
+
+// The picture as 32-bit top-down pixels (0x00RRGGBB), whatever its format.
+std::vector<DWORD> PixelsOf(HBITMAP bitmap)
+{
+    BITMAP info{};
+    if (!::GetObjectW(bitmap, sizeof(info), &info))
+        return {};
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(format.bmiHeader);
+    format.bmiHeader.biWidth = info.bmWidth;
+    format.bmiHeader.biHeight = -info.bmHeight;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight);
+    CClientDC screen(nullptr);
+    if (::GetDIBits(screen, bitmap, 0, info.bmHeight, pixels.data(), &format, DIB_RGB_COLORS) != info.bmHeight)
+        return {};
+    for (DWORD& pixel : pixels)
+        pixel &= 0xFFFFFF;
+    return pixels;
+}
+
+// Patches a little-endian 32-bit field of a BMP file's bytes.
+std::string WithField(std::string bytes, size_t offset, LONG value)
+{
+    std::memcpy(&bytes[offset], &value, sizeof(value));
+    return bytes;
+}
+
+}  // namespace
+
+// Skin pictures take a short way past the platform's image loader. Every file
+// still gives its picture in the display's format, and a file whose header
+// lies is refused or left to the platform, never read past its end.
+TEST(SkinPaths, LoadBitmapFileReadsEachKindOfFileAndNothingPastItsEnd)
+{
+    using controls_fixtures::BmpBytes;
+    using controls_fixtures::PixelFunction;
+    const PixelFunction pattern = [](int x, int y) { return RGB(x * 37 + 1, y * 53 + 2, (x ^ y) * 19 + 3); };
+    const std::string odd = BmpBytes(7, 5, pattern);  // rows of 21 bytes, padded to 24
+    // 8 bits per pixel with a four-colour table: the platform's way.
+    const RGBQUAD table[4] = {{10, 20, 30, 0}, {40, 50, 60, 0}, {70, 80, 90, 0}, {255, 255, 255, 0}};
+    const BYTE indices[2][4] = {{3, 2, 1, 0}, {0, 1, 2, 3}};  // bottom row first
+    std::string palette;
+    {
+        BITMAPFILEHEADER file{0x4D42};
+        BITMAPINFOHEADER info{sizeof(info), 4, 2, 1, 8, BI_RGB};
+        info.biClrUsed = 4;
+        file.bfOffBits = sizeof(file) + sizeof(info) + sizeof(table);
+        palette.assign(reinterpret_cast<const char*>(&file), sizeof(file));
+        palette.append(reinterpret_cast<const char*>(&info), sizeof(info));
+        palette.append(reinterpret_cast<const char*>(table), sizeof(table));
+        palette.append(reinterpret_cast<const char*>(indices), sizeof(indices));
+    }
+    const PixelFunction fromTable = [&](int x, int y) {
+        const RGBQUAD& c = table[indices[1 - y][x]];
+        return RGB(c.rgbRed, c.rgbGreen, c.rgbBlue);
+    };
+    const size_t offBits = 10, width = 18, height = 22;
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        SIZE size;             // {0, 0}: refused, or whatever the platform makes of it
+        PixelFunction pixel;
+    } cases[] = {
+        {"24 bits, odd width", odd, {7, 5}, pattern},
+        {"24 bits, top-down", BmpBytes(6, 3, pattern, 24, true), {6, 3}, pattern},
+        {"32 bits", BmpBytes(5, 4, pattern, 32), {5, 4}, pattern},
+        {"a palette", palette, {4, 2}, fromTable},
+        {"bits cut short", odd.substr(0, odd.size() - 30), {}, {}},
+        {"bits said to start past the end", WithField(odd, offBits, 1 << 20), {}, {}},
+        {"a width of two billion", WithField(odd, width, 0x7FFFFFF0), {}, {}},
+        {"a height of minus two billion", WithField(odd, height, -0x7FFFFFF0), {}, {}},
+        {"no rows", WithField(odd, height, 0), {}, {}},
+    };
+    CClientDC screen(nullptr);
+    const int displayBits = ::GetDeviceCaps(screen, BITSPIXEL);
+    TempDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString path = folder.File(L"picture.bmp");
+        ASSERT_TRUE(controls_fixtures::WriteBytes(path, c.bytes));
+        CBitmap ours;
+        const bool loaded = LoadBitmapFile(ours, path);
+        if (!c.size.cx) {
+            if (loaded) {
+                CBitmap platforms(
+                    static_cast<HBITMAP>(::LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+                EXPECT_EQ(PixelsOf(ours), PixelsOf(platforms));
+            }
+            continue;
+        }
+        ASSERT_TRUE(loaded);
+        BITMAP info{};
+        ::GetObjectW(ours, sizeof(info), &info);
+        EXPECT_EQ(info.bmBitsPixel, displayBits) << "not in the display's format";
+        std::vector<DWORD> expected;
+        for (int y = 0; y < c.size.cy; ++y)
+            for (int x = 0; x < c.size.cx; ++x) {
+                const COLORREF colour = c.pixel(x, y);
+                expected.push_back(GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour));
+            }
+        EXPECT_EQ(info.bmWidth, c.size.cx);
+        EXPECT_EQ(info.bmHeight, c.size.cy);
+        EXPECT_EQ(PixelsOf(ours), expected);
+    }
 }

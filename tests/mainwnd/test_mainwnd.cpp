@@ -10,6 +10,7 @@
 #include "core/ServiceLinks.h"
 #include "core/Settings.h"
 #include "core/SkinPaths.h"
+#include "framework/PictureBatch.h"
 #include "mainwnd/OrvynMainDlg.h"
 #include "res/resource.h"
 #include "tests/browser/FakeWebBrowser.h"
@@ -179,9 +180,10 @@ TEST_F(MainWindow, FirstStartIsCentredFoldedRoundedInTheLoggedOutLook)
     EXPECT_TRUE(::PtInRegion(region, 2, 2));
     EXPECT_TRUE(::PtInRegion(region, box.right / 2, box.bottom - 1));
 
-    // TypeA's pictures and the login background.
+    // TypeA's pictures and the login background. The folded panel's
+    // pictures are read when it unfolds.
     EXPECT_TRUE(ShowsPicture(dlg.m_btnClose.GetNormalBitmap(), SkinFile(L"TypeA", L"Ico_Close")));
-    EXPECT_TRUE(ShowsPicture(dlg.m_btnPanelIcon[7].GetNormalBitmap(), SkinFile(L"TypeA", L"Ico_Game2")));
+    EXPECT_TRUE(dlg.m_btnPanelIcon[7].GetNormalBitmap().IsNull());
     EXPECT_EQ(dlg.GetBackgroundPath(), GetLoginBodyPath());
 
     // The first navigation: the home page with the skin.
@@ -466,6 +468,66 @@ TEST_F(MainWindow, PanelIconsAreCheckedForTheShownLinks)
         }
     }
     EXPECT_EQ(dlg.PanelIcon(1022)->Tag, CString(L"게임"));
+}
+
+// A skin change reads only the pictures that change, and the folded panel's
+// only when it unfolds; what it reads is what it lists to read ahead.
+TEST_F(MainWindow, ASkinChangeReadsOnlyWhatChangesAndTheFoldedPanelWhenItUnfolds)
+{
+    Store(L"CurrentSkin", L"TypeB");
+    StoreShownLinks({L"게임", L"영화"});
+    CMainDlgProbe& dlg = Open();
+    CxSkinButton& icon = dlg.m_btnPanelIcon[7];  // 게임
+    CxSkinButton& bar = dlg.m_btnQuickLink[0];
+    struct Step {
+        const char* what;
+        const wchar_t* appliedSkin;  // stored and applied; null: nothing applied
+        bool unfolded;
+        bool closeRead, barRead, iconRead;  // read again by this step
+        const wchar_t* faceSkin;
+        const wchar_t* iconSkin;  // null: the folded panel holds no picture yet
+    } steps[] = {
+        {"the logged-out look at the start", nullptr, false, false, false, false, L"TypeA", nullptr},
+        {"unfolding dresses the panel in the look's skin", nullptr, true, false, false, true, L"TypeA", L"TypeA"},
+        {"the stored skin", L"TypeB", true, true, false, true, L"TypeB", L"TypeB"},
+        {"the same skin again", L"TypeB", true, false, false, false, L"TypeB", L"TypeB"},
+        {"another skin, folded", L"TypeC", false, true, true, false, L"TypeC", L"TypeB"},
+        {"the same skin, unfolded", L"TypeC", true, false, false, true, L"TypeC", L"TypeC"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const HBITMAP close = dlg.m_btnClose.GetNormalBitmap(), barPicture = bar.GetNormalBitmap(),
+                      iconPicture = icon.GetNormalBitmap();
+        if (!step.unfolded)
+            dlg.ExpandQuickLinkPanel(false);
+        if (step.appliedSkin) {
+            Store(L"CurrentSkin", step.appliedSkin);
+            const CUserSettings settings = CUserSettings::Read();
+            // The list that the skin change reads ahead is what it reads.
+            std::vector<CString> listed;
+            dlg.ListSkinPictures(false, settings, listed);
+            CPictureBatch batch(listed);
+            {
+                const CPictureBatch::CScope scope(&batch);
+                dlg.ApplySkin(false, settings);
+            }
+            EXPECT_EQ(batch.Misses(), 0u);
+            EXPECT_EQ(batch.Untaken(), 0u);
+        }
+        if (step.unfolded)
+            dlg.ExpandQuickLinkPanel(true);
+        EXPECT_EQ(dlg.m_btnClose.GetNormalBitmap() != close, step.closeRead);
+        EXPECT_EQ(bar.GetNormalBitmap() != barPicture, step.barRead);
+        EXPECT_EQ(icon.GetNormalBitmap() != iconPicture, step.iconRead);
+        EXPECT_TRUE(ShowsPicture(dlg.m_btnClose.GetNormalBitmap(), SkinFile(step.faceSkin, L"Ico_Close")));
+        // The bar always wears the stored skin.
+        EXPECT_TRUE(ShowsPicture(bar.GetNormalBitmap(),
+                                 SkinFile(step.appliedSkin ? step.appliedSkin : L"TypeB", L"Ico_Game_o")));
+        if (step.iconSkin)
+            EXPECT_TRUE(ShowsPicture(icon.GetNormalBitmap(), SkinFile(step.iconSkin, L"Ico_Game2")));
+        else
+            EXPECT_TRUE(icon.GetNormalBitmap().IsNull());
+    }
 }
 
 TEST_F(MainWindow, TheBrowserHostMovesUpOnePixelAndGrowsOneWider)
