@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds what it needs, then measures the whole program against its floor
 # under the same Wine harness as the tests, and prints every figure with its
-# ratio: start-up, memory, idle (bench/system_bench.py), the usage report's
-# round trip (bench_addlog.exe), switching skins (bench_skin.exe) and a soak
-# of settings re-applies on the running program (bench_soak.exe); the
+# ratio: start-up, memory (resident and anonymous, also without the
+# statistics library), idle wake-ups per network poll (bench/system_bench.py),
+# the usage report's round trip (bench_addlog.exe), switching skins
+# (bench_skin.exe) and a soak of settings re-applies on the running program
+# (bench_soak.exe); the
 # skinned controls have their own, bench/run-controls.sh.
 #   bench/run-all.sh [--runs N] [--idle SECONDS] [--skip-idle] [--skip-addlog] [--skip-soak] [--verbose] [--dist DIR] [--out FILE]
 # Defaults: 12 rounds (a multiple of 3: each program takes each place in the
@@ -54,9 +56,13 @@ dist=${dist:-$BUILD_DIR/dist}
 # it out, with no settings left from an earlier run.
 WORK=$BUILD_DIR/bench-run
 rm -rf "$WORK"
-mkdir -p "$WORK/install" "$WORK/floor" "$WORK/bare" "$WORK/stop"
+mkdir -p "$WORK/install" "$WORK/no-stat" "$WORK/floor" "$WORK/bare" "$WORK/stop"
 cp "$dist/OrvynMain.exe" "$dist/OrvynStat.dll" "$WORK/install/"
 cp -r "$dist/SKIN" "$WORK/install/"
+# The program without its statistics library: what it costs before the
+# usage report's adapter lookup.
+cp "$dist/OrvynMain.exe" "$WORK/no-stat/"
+cp -r "$dist/SKIN" "$WORK/no-stat/"
 cp "$BUILD_DIR/bench/bench_floor.exe" "$WORK/floor/BenchFloor.exe"
 cp "$BUILD_DIR/bench/bench_bare.exe" "$WORK/bare/BenchBare.exe"
 
@@ -98,8 +104,9 @@ demo_start_free "$WORK/demo.err" --log "$WORK/stat.log" --verbose || exit 1
 
 http_proxy=http://127.0.0.1:$DEMO_WEB_PORT python3 "$ROOT/bench/system_bench.py" --launcher "$BUILD_DIR/bench/bench_launch.exe" \
     --program "$WORK/install/OrvynMain.exe" --floor "$WORK/floor/BenchFloor.exe" \
-    --bare "$WORK/bare/BenchBare.exe" --work "$WORK/stop" --runs "$runs" --idle "$idle" $skip_idle $verbose \
-    --demo-log "$WORK/demo.err" --out "$out"
+    --bare "$WORK/bare/BenchBare.exe" --no-stat "$WORK/no-stat/OrvynMain.exe" --work "$WORK/stop" \
+    --runs "$runs" --idle "$idle" $skip_idle $verbose \
+    --demo-log "$WORK/demo.err" --stat-log "$WORK/stat.log" --out "$out"
 records="usage records the demo site received during the runs: $(grep -c . "$WORK/stat.log" || true)"
 echo "$records"
 echo "- ${records^}." >>"$out"

@@ -5,12 +5,24 @@ harness (display, prefix, one wineserver) first.
 
 Programs, each from a folder of its own:
   OrvynMain  the program as installed (SKIN/ and OrvynStat.dll beside it)
+  no-stat    the same without OrvynStat.dll, for memory only: what the
+             program costs before its usage report's adapter lookup, whose
+             management-service client stays loaded under Wine. The program
+             runs once at a time (a second start hands over to the first), so
+             it starts alone after each round of the three, on the same
+             machine state
   floor      what the program's job needs at the least: the platform's
              WebBrowser control in a dialog, hosted by the system's own
              ActiveX host window and navigated to the program's home page on
              the same demo site, a tray icon, and the common controls 6 in its
              manifest (bench/windows/floor)
   bare       the same dialog with none of that, for scale
+
+Memory is resident and anonymous (RssAnon: the heaps, stacks and private
+data, without the mapped files that other processes share) 5 s after start,
+when the "Start" report is done (with --stat-log the bench counts the runs
+whose record had reached the demo site by then), and again at the end of the
+idle window. Idle wake-ups are counted per 2-second network poll.
 
 Start-up is timed on the Windows side (bench_launch.exe: process creation to
 the first visible window, and to that window at full opacity,
@@ -44,7 +56,9 @@ PROFILE_LINE = re.compile(r"OrvynMain start-up: process ([\d.]+) ms .*, then ([\
 PROFILE_PARTS = ("process", "window", "browser", "skins", "tray icon", "report start", "rest")
 LINE_TIMEOUT = 90          # seconds for one line of the launcher
 # How each program is ended: the program's window only hides on WM_CLOSE.
-END_BY = {"OrvynMain": "exit-command", "floor": "close", "bare": "close"}
+END_BY = {"OrvynMain": "exit-command", "no-stat": "exit-command", "floor": "close", "bare": "close"}
+# The program's network poll; idle wake-ups are told per poll.
+POLL_SECONDS = 2.0
 # The demo site's log line of a request for the home page, as the program
 # and the floor ask for it (in proxy form: the whole address).
 HOME_REQUEST = re.compile(r'"GET \S*/\?Skin=\w+ HTTP/')
@@ -150,12 +164,31 @@ def proc_stat(pid):
     return {"cpu": (int(fields[11]) + int(fields[12])) / TICKS, "start": int(fields[19]) / TICKS}
 
 
-def rss_mb(pid):
+def status_mb(pid, field):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) / 1024.0
     return None
+
+
+def rss_mb(pid):
+    return status_mb(pid, "VmRSS")
+
+
+def anon_mb(pid):
+    """Resident anonymous memory: heaps, stacks, private data."""
+    return status_mb(pid, "RssAnon")
+
+
+def stat_records(stat_log):
+    if not stat_log:
+        return 0
+    try:
+        with open(stat_log, errors="replace") as f:
+            return sum(1 for line in f if line.strip())
+    except OSError:
+        return 0
 
 
 def thread_switches(pid):
@@ -278,9 +311,11 @@ def startup_phase(args, programs, results):
 
 def resident_phase(args, programs, results):
     """Memory 5 s after start, then CPU and context switches over the idle
-    window; the programs of one round run side by side, started one by one."""
+    window, and memory again at its end; the programs of one round run side
+    by side, started one by one."""
     for run, order in enumerate(round_orders(list(programs), args.runs)):
         running = {}
+        records_before = stat_records(args.stat_log)
         try:
             for name in order:
                 stop = os.path.join(args.work, "stop-%s-%d" % (name, run))
@@ -300,6 +335,11 @@ def resident_phase(args, programs, results):
                 if wait > 0:
                     time.sleep(wait)
                 results[name]["memory"].append(rss_mb(pid))
+                results[name]["anon"].append(anon_mb(pid))
+                if name == "OrvynMain" and args.stat_log:
+                    # Only the program with the library sends; its "Start" is
+                    # the one record of the round.
+                    results[name]["report_done"].append(stat_records(args.stat_log) > records_before)
                 results[name]["start_cpu"].append(proc_stat(pid)["cpu"] * 1000.0)
                 results[name]["start_switches"].append(voluntary_switches(pid))
             for name in order:
@@ -318,13 +358,41 @@ def resident_phase(args, programs, results):
                 cpu, switches = watch.result()
                 results[name]["idle_cpu"].append(cpu)
                 results[name]["idle_switches"].append(switches)
+                results[name]["idle_per_poll"].append(switches / (args.idle / POLL_SECONDS))
+                results[name]["anon_idle_end"].append(anon_mb(watch.pid))
         except OSError as e:  # a program that ended by itself
             print("  run %d: %s" % (run + 1, e), file=sys.stderr)
         finally:
             for name in order:
                 if name in running:
                     results[name]["ended"].append(running[name][0].finish())
+        if args.no_stat:
+            alone_memory(args, "no-stat", args.no_stat_win, results)
         print("  memory and idle run %d/%d done" % (run + 1, args.runs), file=sys.stderr)
+
+
+def alone_memory(args, name, program_win, results):
+    """Memory 5 s after start of one program started on its own."""
+    stop = os.path.join(args.work, "stop-%s" % name)
+    if os.path.exists(stop):
+        os.remove(stop)
+    launch = Launch(args.launcher, program_win, END_BY[name], stop)
+    try:
+        if launch.expect("startup_ms") == "timeout":
+            return
+        launch.expect("opaque_ms")
+        pid = find_unix_pid(program_win)
+        if pid is None:
+            return
+        wait = proc_stat(pid)["start"] + MEMORY_AFTER - boot_clock()
+        if wait > 0:
+            time.sleep(wait)
+        results[name]["memory"].append(rss_mb(pid))
+        results[name]["anon"].append(anon_mb(pid))
+    except (OSError, RuntimeError) as e:
+        print("  %s: %s" % (name, e), file=sys.stderr)
+    finally:
+        results[name]["ended"].append(launch.finish())
 
 
 # ---------------------------------------------------------------- report
@@ -341,33 +409,45 @@ def ratio(a, b):
 
 def report(args, results):
     """The tables in Markdown, as the README quotes them."""
-    names = ("OrvynMain", "floor", "bare")
+    names = ("OrvynMain", "no-stat", "floor", "bare")
     rows = [
         ("start-up to a visible window", "startup", "%.1f ms"),
         ("start-up to that window at full opacity", "opaque", "%.1f ms"),
         ("resident memory 5 s after start", "memory", "%.1f MB"),
+        ("anonymous memory 5 s after start, the \"Start\" report done", "anon", "%.1f MB"),
+        ("anonymous memory at the end of the idle window", "anon_idle_end", "%.1f MB"),
         ("CPU time of the first 5 s", "start_cpu", "%.0f ms"),
         ("voluntary context switches of the first 5 s", "start_switches", "%.0f"),
         ("CPU time idle over %g s, from %g s after the start" % (args.idle, IDLE_AFTER), "idle_cpu", "%.0f ms"),
         ("voluntary context switches idle over %g s" % args.idle, "idle_switches", "%.0f"),
+        ("— per %g-second network poll, all threads" % POLL_SECONDS, "idle_per_poll", "%.2f"),
     ]
     out = []
     out.append("Medians of %d rotated rounds (each program in each place equally often)." % args.runs)
     out.append("")
-    out.append("| | OrvynMain | floor | bare | OrvynMain / floor | bare / floor |")
-    out.append("|---|---|---|---|---|---|")
+    out.append("| | OrvynMain | no-stat | floor | bare | OrvynMain / floor | no-stat / floor | bare / floor |")
+    out.append("|---|---|---|---|---|---|---|---|")
     for title, key, fmt in rows:
         m = {name: median(results[name][key]) for name in names}
         if all(v is None for v in m.values()):
             continue
         cells = [(fmt % m[n]) if m[n] is not None else "-" for n in names]
-        out.append("| %s | %s | %s | %s | %s | %s |" % (title, cells[0], cells[1], cells[2],
-                                                         ratio(m["OrvynMain"], m["floor"]),
-                                                         ratio(m["bare"], m["floor"])))
-        if key == "memory" and m["OrvynMain"] is not None and m["floor"] is not None:
-            out.append("| — OrvynMain above the floor | %+.1f MB | | | | |" % (m["OrvynMain"] - m["floor"]))
-        if key == "idle_switches" and None not in m.values():
-            out.append("| — per second | %.2f | %.2f | %.2f | | |" % tuple(m[n] / args.idle for n in names))
+        out.append("| %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            title, cells[0], cells[1], cells[2], cells[3], ratio(m["OrvynMain"], m["floor"]),
+            ratio(m["no-stat"], m["floor"]), ratio(m["bare"], m["floor"])))
+        if key in ("memory", "anon", "anon_idle_end") and m["floor"] is not None:
+            above = ["%+.1f MB" % (m[n] - m["floor"]) if m[n] is not None else "" for n in ("OrvynMain", "no-stat")]
+            out.append("| — above the floor | %s | %s | | | | | |" % tuple(above))
+        if key == "idle_switches":
+            out.append("| — per second | %s | %s | %s | %s | | | |" % tuple(
+                "%.2f" % (m[n] / args.idle) if m[n] is not None else "-" for n in names))
+    done = results["OrvynMain"]["report_done"]
+    if done:
+        out.append("")
+        out.append("The \"Start\" record had reached the demo site before the 5 s sample in %d of %d runs. "
+                   "no-stat is the program without OrvynStat.dll beside it, started alone after each "
+                   "round (one instance at a time), memory only; "
+                   "anonymous memory is RssAnon of the Wine process." % (sum(done), len(done)))
     out.append("")
     out.append("Start-up is timed by the launcher from the process's creation. \"A visible window\" is the first "
                "moment a window of the program is visible; the program's is then still nearly transparent, and "
@@ -418,7 +498,7 @@ def report(args, results):
         out.append("")
         for name in names:
             for key, values in results[name].items():
-                if key not in ("profile", "ended", "home") and isinstance(values, list):
+                if key not in ("profile", "ended", "home", "report_done") and isinstance(values, list):
                     out.append("    %s %s: %s" % (name, key, " ".join("%.1f" % v for v in values)))
     text = "\n".join(out) + "\n"
     print()
@@ -440,6 +520,8 @@ def main():
     ap.add_argument("--skip-idle", action="store_true", help="start-up only")
     ap.add_argument("--verbose", action="store_true", help="also every single figure")
     ap.add_argument("--demo-log", help="the demo site's --verbose log, to see the home page requests")
+    ap.add_argument("--stat-log", help="the demo site's usage records, to see the \"Start\" report arrive")
+    ap.add_argument("--no-stat", help="OrvynMain.exe in a folder without OrvynStat.dll (memory only)")
     ap.add_argument("--out", help="a file to append the tables to (Markdown)")
     args = ap.parse_args()
     if args.runs < 1 or args.idle <= 0:
@@ -449,9 +531,11 @@ def main():
 
     programs = {"OrvynMain": windows_path(args.program), "floor": windows_path(args.floor),
                 "bare": windows_path(args.bare)}
-    results = {name: {"startup": [], "opaque": [], "memory": [], "start_cpu": [], "start_switches": [],
-                      "idle_cpu": [], "idle_switches": [], "profile": [], "ended": [], "home": []}
-               for name in programs}
+    args.no_stat_win = windows_path(args.no_stat) if args.no_stat else None
+    results = {name: {"startup": [], "opaque": [], "memory": [], "anon": [], "anon_idle_end": [],
+                      "start_cpu": [], "start_switches": [], "idle_cpu": [], "idle_switches": [],
+                      "idle_per_poll": [], "report_done": [], "profile": [], "ended": [], "home": []}
+               for name in ("OrvynMain", "no-stat", "floor", "bare")}
     print("warm-up: one run of each", file=sys.stderr)
     warm_up(args, programs, results)
     print("start-up: %d rotated rounds" % args.runs, file=sys.stderr)

@@ -245,9 +245,12 @@ void COrvynMainDlg::OnTimer(UINT_PTR id)
         CheckNetwork();
         // The watch polls from now on, in the same period, and wakes this
         // thread only for a change; while it cannot start, the timer goes on.
-        if (!m_networkWatch.IsRunning()
-            && m_networkWatch.Start(m_hWnd, WM_NETWORK_CHANGED, m_bLastNetworkUp, kNetworkPollMs))
-            KillTimer(kNetworkTimer);
+        if (!m_bNetworkWatched) {
+            m_networkWatch.Reset(m_hWnd, WM_NETWORK_CHANGED, m_bLastNetworkUp);
+            m_bNetworkWatched = m_usage.SetIdleTask([this] { m_networkWatch.Poll(); }, kNetworkPollMs);
+            if (m_bNetworkWatched)
+                KillTimer(kNetworkTimer);
+        }
     }
     else if (id == CTrayIcon::kClickTimer)
         OnTrayRequest(m_tray.OnClickTimer());
@@ -286,7 +289,8 @@ void COrvynMainDlg::OnDestroy()
     Default();
     if (m_tray.IsAdded())
         m_tray.Remove();
-    m_networkWatch.Stop();
+    m_usage.SetIdleTask(nullptr, INFINITE);
+    m_bNetworkWatched = false;
     KillTimer(kNetworkTimer);
     KillTimer(CTrayIcon::kClickTimer);
     // Off the screen now: an "Exit", or a "Start" still under way, may take

@@ -192,13 +192,15 @@ protected:
     CQuickLinkBar m_quickLinks;
     CServiceBrowser m_service;
     CTrayIcon m_tray;
+    // Takes the network poll over from timer 0 after its first tick, run by
+    // the reporter's worker: declared first, so it outlives the reporter.
+    CNetworkWatch m_networkWatch;
+    bool m_bNetworkWatched = false;
     CUsageReporter m_usage;
     CStartupProfile m_startupProfile;
     std::unique_ptr<CPictureBatch> m_startPictures;  // read ahead for the first look
     UINT m_nDpi = 96;
     CDialogLayout m_layout;  // the controls' places at the end of the start, to scale from
-    // Takes the network poll over from timer 0 after its first tick.
-    CNetworkWatch m_networkWatch;
 
     // Kept for the window's life; opened modally from the main window.
     CSettingDlg m_settingDlg;

@@ -35,15 +35,37 @@ struct CUsageReporter::Shared {
         CUsageReport report;
     };
 
+    // Starts the worker unless it runs; the lock is held.
+    bool StartThread(const std::shared_ptr<Shared>& self);
+
     CCriticalSection lock;
     std::deque<Job> queue;
     bool stopping = false;
     int finished = 0;
     int sent = 0;
-    CHandle workEvent{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // auto-reset: work, or stop
+    // Woken for work, a new idle task, or the stop. A condition variable
+    // rather than an event: the idle task's periodic time-out then costs no
+    // round trip to the system (under Wine, none to the server).
+    CONDITION_VARIABLE wake = CONDITION_VARIABLE_INIT;
+    std::function<void()> idleTask;
+    DWORD idlePeriodMs = INFINITE;
     CHandle idleEvent{::CreateEventW(nullptr, TRUE, TRUE, nullptr)};    // manual-reset: nothing under way
     CHandle thread;
 };
+
+bool CUsageReporter::Shared::StartThread(const std::shared_ptr<Shared>& self)
+{
+    if (thread)
+        return true;
+    // The thread owns a reference of its own; it drops it when it ends.
+    auto* threadShare = new std::shared_ptr<Shared>(self);
+    thread.Attach(::CreateThread(nullptr, 0, &CUsageReporter::ThreadMain, threadShare, 0, nullptr));
+    if (thread.IsNull()) {
+        delete threadShare;
+        return false;
+    }
+    return true;
+}
 
 CUsageReporter::CUsageReporter() : m_shared(std::make_shared<Shared>()) {}
 
@@ -52,27 +74,38 @@ CUsageReporter::~CUsageReporter()
     CCriticalSectionLock hold(m_shared->lock);
     m_shared->stopping = true;
     m_shared->queue.clear();
-    ::SetEvent(m_shared->workEvent);
+    m_shared->idleTask = nullptr;
+    ::WakeConditionVariable(&m_shared->wake);
 }
 
 void CUsageReporter::Post(const CString& libraryPath, const CUsageReport& report)
 {
     Shared& shared = *m_shared;
     CCriticalSectionLock hold(shared.lock);
-    if (shared.workEvent.IsNull() || shared.idleEvent.IsNull())
+    if (shared.idleEvent.IsNull())
         return;
-    if (!shared.thread) {
-        // The thread owns a reference of its own; it drops it when it ends.
-        auto* threadShare = new std::shared_ptr<Shared>(m_shared);
-        shared.thread.Attach(::CreateThread(nullptr, 0, &CUsageReporter::ThreadMain, threadShare, 0, nullptr));
-        if (shared.thread.IsNull()) {
-            delete threadShare;
-            return;  // a report that cannot run is dropped, like one that cannot be sent
-        }
-    }
+    if (!shared.StartThread(m_shared))
+        return;  // a report that cannot run is dropped, like one that cannot be sent
     shared.queue.push_back(Shared::Job{libraryPath, report});
     ::ResetEvent(shared.idleEvent);
-    ::SetEvent(shared.workEvent);
+    ::WakeConditionVariable(&shared.wake);
+}
+
+bool CUsageReporter::SetIdleTask(std::function<void()> task, DWORD periodMs)
+{
+    Shared& shared = *m_shared;
+    CCriticalSectionLock hold(shared.lock);
+    const bool some = static_cast<bool>(task);
+    shared.idleTask = std::move(task);
+    shared.idlePeriodMs = some ? periodMs : INFINITE;
+    ::WakeConditionVariable(&shared.wake);
+    if (!some)
+        return true;
+    if (shared.StartThread(m_shared))
+        return true;
+    shared.idleTask = nullptr;
+    shared.idlePeriodMs = INFINITE;
+    return false;
 }
 
 bool CUsageReporter::WaitForReports(DWORD boundMs)
@@ -102,9 +135,11 @@ DWORD WINAPI CUsageReporter::ThreadMain(void* param)
         {
             CCriticalSectionLock hold(shared->lock);
             while (!shared->stopping && shared->queue.empty()) {
-                shared->lock.Leave();
-                ::WaitForSingleObject(shared->workEvent, INFINITE);
-                shared->lock.Enter();
+                // A wake (work, a new task, the stop) only looks again; the
+                // time running out is the idle task's turn.
+                const bool woken = shared->lock.SleepOn(shared->wake, shared->idlePeriodMs);
+                if (!woken && !shared->stopping && shared->queue.empty() && shared->idleTask)
+                    shared->idleTask();
             }
             if (shared->stopping)
                 return 0;

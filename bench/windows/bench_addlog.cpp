@@ -2,16 +2,20 @@
 // makes it (load OrvynStat.dll, call Dll_AddLog, unload), split into its
 // parts: the adapter-address lookup, the checksum and the HTTP post. Each
 // figure is the median of alternating runs; the parts are given as shares of
-// the whole round trip measured in the same run.
+// the whole round trip measured in the same run. Then what the reports leave
+// in the process: its private memory before the first report, after it and
+// after all the others, and the modules the first one left loaded.
 //   bench_addlog.exe PATH\OrvynStat.dll [RUNS]
 #include <winsock2.h>
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,38 @@ double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// Committed private memory of the process (heaps, stacks, private data), in
+// MB; the same walk on Windows and under Wine.
+double PrivateMb()
+{
+    SIZE_T bytes = 0;
+    MEMORY_BASIC_INFORMATION info{};
+    for (const char* address = nullptr;
+         ::VirtualQuery(address, &info, sizeof(info)) == sizeof(info);
+         address = static_cast<const char*>(info.BaseAddress) + info.RegionSize) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE)
+            bytes += info.RegionSize;
+        if (static_cast<const char*>(info.BaseAddress) + info.RegionSize < address)
+            break;  // wrapped at the top of the address space
+    }
+    return bytes / (1024.0 * 1024.0);
+}
+
+std::set<std::wstring> LoadedModules()
+{
+    std::set<std::wstring> names;
+    HMODULE modules[1024];
+    DWORD needed = 0;
+    if (!::EnumProcessModules(::GetCurrentProcess(), modules, sizeof(modules), &needed))
+        return names;
+    for (DWORD i = 0; i < needed / sizeof(HMODULE) && i < 1024; ++i) {
+        wchar_t name[MAX_PATH] = {};
+        if (::GetModuleBaseNameW(::GetCurrentProcess(), modules[i], name, MAX_PATH))
+            names.insert(name);
+    }
+    return names;
 }
 
 struct Part {
@@ -90,8 +126,17 @@ int wmain(int argc, wchar_t** argv)
         {"  HTTP post", 1, [&] { return SendUsageForm(L"OrvynStat", server, kObjectName, body); }, {}},
     };
 
+    const double privateBefore = PrivateMb();
+    const std::set<std::wstring> modulesBefore = LoadedModules();
+    double privateAfterFirst = 0;
+    std::set<std::wstring> modulesAfterFirst;
     for (Part& part : parts) {
-        if (!part.work()) {  // warm up, and prove that the part works here
+        const bool worked = part.work();
+        if (&part == &parts[0]) {
+            privateAfterFirst = PrivateMb();
+            modulesAfterFirst = LoadedModules();
+        }
+        if (!worked) {  // warm up, and prove that the part works here
             std::fprintf(stderr, "bench_addlog: \"%s\" failed\n", part.name);
             return 1;
         }
@@ -117,5 +162,18 @@ int wmain(int argc, wchar_t** argv)
     std::printf("  %-44s %9.3f ms   share of the round trip %6.3f\n", "  the rest (loading, the library's set-up)",
                 whole - sum, (whole - sum) / whole);
     std::printf("  records received: %d\n", static_cast<int>(receiver.Requests().size()));
+
+    const double privateAfterAll = PrivateMb();
+    const int reports = runs + 1;
+    std::printf("What the reports leave in the process (private committed memory)\n");
+    std::printf("  before the first report %9.2f MB\n", privateBefore);
+    std::printf("  after the first report  %9.2f MB   %+.2f MB\n", privateAfterFirst, privateAfterFirst - privateBefore);
+    std::printf("  after %3d reports and as many lookups, checksums and posts %9.2f MB   %+.2f MB since the first\n",
+                reports, privateAfterAll, privateAfterAll - privateAfterFirst);
+    std::string left;
+    for (const std::wstring& name : modulesAfterFirst)
+        if (!modulesBefore.count(name))
+            left += " " + std::string(name.begin(), name.end());
+    std::printf("  modules the first report left loaded:%s\n", left.empty() ? " none" : left.c_str());
     return 0;
 }

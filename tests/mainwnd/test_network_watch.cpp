@@ -1,7 +1,8 @@
-// The network watch on its own: a real thread polling a probe that the test
-// sets, posting to a message-only window of the test. Each state is held until
-// the watch has polled it a few times (counted, not timed), so a post for a
-// poll without a change would show.
+// The network watch as the program runs it: polled by the usage reporter's
+// worker in its idle time, with a probe that the test sets, posting to a
+// message-only window of the test. Each state is held until the watch has
+// polled it a few times (counted, not timed), so a post for a poll without a
+// change would show.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "core/PlatformUtil.h"
 #include "mainwnd/NetworkWatch.h"
+#include "mainwnd/UsageReporter.h"
 #include "tests/support/TestSupport.h"
 
 using testing_support::PumpMessages;
@@ -102,24 +104,48 @@ TEST_P(NetworkWatchTest, PostsOnlyChanges)
     g_polls = 0;
 
     CNetworkWatch watch;
-    ASSERT_TRUE(watch.Start(receiver.Window(), kChanged, c.windowLastUp, kPeriodMs));
-    EXPECT_TRUE(watch.IsRunning());
-    EXPECT_FALSE(watch.Start(receiver.Window(), kChanged, c.windowLastUp, kPeriodMs)) << "one watch at a time";
+    watch.Reset(receiver.Window(), kChanged, c.windowLastUp);
+    CUsageReporter reporter;
+    ASSERT_TRUE(reporter.SetIdleTask([&] { watch.Poll(); }, kPeriodMs));
     for (bool up : c.states) {
         g_up = up;
         const int from = g_polls.load();
         ASSERT_TRUE(PumpUntil([&] { return g_polls.load() >= from + kPollsPerState; }, 10000))
             << c.name << ": the watch stopped polling";
     }
-    watch.Stop();
-    EXPECT_FALSE(watch.IsRunning());
+    ASSERT_TRUE(reporter.SetIdleTask(nullptr, INFINITE));
     const int pollsAtStop = g_polls.load();
     PumpMessages();
     EXPECT_EQ(receiver.posted, c.posted) << c.name;
-    EXPECT_EQ(g_polls.load(), pollsAtStop) << "no poll after Stop returned";
+    EXPECT_EQ(g_polls.load(), pollsAtStop) << "no poll once the task was taken back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NetworkWatchTest, ::testing::ValuesIn(kWatchCases),
                          [](const ::testing::TestParamInfo<WatchCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// The worker's idle task never holds up a report, and polling goes on after it.
+TEST(NetworkWatchOnTheReporter, ReportsRunBetweenPolls)
+{
+    CProbeScope probe;
+    g_up = true;
+    g_polls = 0;
+    CUsageReporter reporter;
+    ASSERT_TRUE(reporter.SetIdleTask([] { Probe(); }, kPeriodMs));
+    ASSERT_TRUE(PumpUntil([] { return g_polls.load() >= kPollsPerState; }, 10000));
+
+    // A library that is not there: the report runs and finishes at once.
+    reporter.Post(L"C:\\no such folder\\OrvynStat.dll", MakeUsageReport(L"127.0.0.1", L"", L"", L"Start", L"2009-5-7"));
+    EXPECT_TRUE(reporter.WaitForReports(10000));
+    EXPECT_EQ(reporter.FinishedCount(), 1);
+
+    const int from = g_polls.load();
+    EXPECT_TRUE(PumpUntil([&] { return g_polls.load() >= from + kPollsPerState; }, 10000))
+        << "the worker went back to polling";
+    ASSERT_TRUE(reporter.SetIdleTask(nullptr, INFINITE));
+}
 
 }  // namespace
