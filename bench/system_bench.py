@@ -407,6 +407,39 @@ def ratio(a, b):
     return "%.2f" % (a / b)
 
 
+def aims(results):
+    """The start-up, memory and idle aims, each with its figure, met or not."""
+    def m(name, key):
+        return median(results[name][key])
+    rows = []
+    opaque, floor = m("OrvynMain", "opaque"), m("floor", "startup")
+    if opaque is not None and floor:
+        rows.append(("start-up to the dressed window at full opacity / the floor's visible window",
+                     "%.2f" % (opaque / floor), "<= 1.10", opaque / floor <= 1.10))
+    for name, key, limit, what in (("OrvynMain", "anon", 3.0, "anonymous memory 5 s after start, above the floor"),
+                                   ("OrvynMain", "anon_idle_end", 3.0,
+                                    "anonymous memory at the end of the idle window, above the floor"),
+                                   ("no-stat", "anon", 1.5,
+                                    "anonymous memory without OrvynStat.dll, above the floor")):
+        mine, theirs = m(name, key), m("floor", key)
+        if mine is not None and theirs is not None:
+            rows.append((what, "%+.1f MB" % (mine - theirs), "<= +%.1f MB" % limit, mine - theirs <= limit))
+    per_poll = m("OrvynMain", "idle_per_poll")
+    idle_cpu = m("OrvynMain", "idle_cpu")
+    if per_poll is not None:
+        rows.append(("idle: voluntary context switches per 2-second poll", "%.2f" % per_poll, "<= 2",
+                     per_poll <= 2))
+    if idle_cpu is not None:
+        rows.append(("idle: CPU time", "%.0f ms" % idle_cpu, "0 ms", idle_cpu == 0))
+    if not rows:
+        return []
+    out = ["", "The aims (the skin switch's is in its own section below):", "",
+           "| aim | figure | limit | met |", "|---|---|---|---|"]
+    out.extend("| %s | %s | %s | %s |" % (what, figure, limit, "yes" if met else "no")
+               for what, figure, limit, met in rows)
+    return out
+
+
 def report(args, results):
     """The tables in Markdown, as the README quotes them."""
     names = ("OrvynMain", "no-stat", "floor", "bare")
@@ -441,6 +474,7 @@ def report(args, results):
         if key == "idle_switches":
             out.append("| — per second | %s | %s | %s | %s | | | |" % tuple(
                 "%.2f" % (m[n] / args.idle) if m[n] is not None else "-" for n in names))
+    out.extend(aims(results))
     done = results["OrvynMain"]["report_done"]
     if done:
         out.append("")

@@ -73,6 +73,7 @@ int wmain(int argc, wchar_t** argv)
     std::printf("Switching skins on the main window, median of %d alternating runs\n", runs);
     std::printf("  %-44s %9.3f ms   %-18s %9.3f ms   ratio %7.2f\n", "ApplySkin and the repaint", a,
                 "a plain repaint", b, a / b);
+    std::printf("  aim: a skin switch at most 2 plain repaints: %s\n", a / b <= 2.0 ? "met" : "not met");
     WriteUserSetting(UserEnum_UserSetting::CurrentSkin, L"TypeA");
     dialog.DestroyWindow();
     theApp.m_pMainWnd = nullptr;

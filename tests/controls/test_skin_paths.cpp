@@ -82,20 +82,7 @@ namespace {
 // The picture as 32-bit top-down pixels (0x00RRGGBB), whatever its format.
 std::vector<DWORD> PixelsOf(HBITMAP bitmap)
 {
-    BITMAP info{};
-    if (!::GetObjectW(bitmap, sizeof(info), &info))
-        return {};
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof(format.bmiHeader);
-    format.bmiHeader.biWidth = info.bmWidth;
-    format.bmiHeader.biHeight = -info.bmHeight;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    std::vector<DWORD> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight);
-    CClientDC screen(nullptr);
-    if (::GetDIBits(screen, bitmap, 0, info.bmHeight, pixels.data(), &format, DIB_RGB_COLORS) != info.bmHeight)
-        return {};
+    std::vector<DWORD> pixels = testing_support::BitmapPixels(bitmap);
     for (DWORD& pixel : pixels)
         pixel &= 0xFFFFFF;
     return pixels;
