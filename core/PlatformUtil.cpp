@@ -17,6 +17,12 @@ void ShowInfoMessage(const CString& text)
 namespace {
 NetworkProbe g_networkProbe = nullptr;
 TrayNotifier g_trayNotifier = nullptr;
+
+DWORD WINAPI LoadNetworkCheckLibrary(void*)
+{
+    ::LoadLibraryExW(L"sensapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return 0;
+}
 }
 
 TrayNotifier SetTrayNotifier(TrayNotifier notifier)
@@ -36,6 +42,14 @@ NetworkProbe SetNetworkProbe(NetworkProbe probe)
     NetworkProbe previous = g_networkProbe;
     g_networkProbe = probe;
     return previous;
+}
+
+void PrepareNetworkCheck()
+{
+    // Its first call loads the event notification service's library and
+    // those it needs: that happens on a thread of its own, beside whatever
+    // the caller does meanwhile. The library stays, as the check keeps it.
+    CHandle thread(::CreateThread(nullptr, 0, LoadNetworkCheckLibrary, nullptr, 0, nullptr));
 }
 
 bool IsNetworkUp()

@@ -10,6 +10,8 @@
 void ShowInfoMessage(const CString& text);
 // True when any network connection is up.
 bool IsNetworkUp();
+// Readies IsNetworkUp's first call in the background.
+void PrepareNetworkCheck();
 // Tests replace the platform's answer (Wine always reports a network); null
 // puts the platform's query back. Returns the probe it replaced.
 using NetworkProbe = bool (*)();

@@ -113,6 +113,7 @@ void COrvynMainDlg::PreCreateDialog()
 {
     // Every later relative path (the settings file) depends on it.
     ::SetCurrentDirectoryW(GetProgramFolder());
+    PrepareNetworkCheck();
     // The pictures of the first look are read on a second thread while the
     // dialog makes its controls, the browser control above all.
     SetDpi(GetScreenDpi());
@@ -183,6 +184,11 @@ BOOL COrvynMainDlg::OnInitDialog()
 
     m_startupProfile.Run(CStartupProfile::Browser,
                          [&] { NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Home) + settings.skin); });
+
+    // The logged-out look's controls go while the window is still hidden,
+    // where hiding them costs nothing; the network check may show the menu
+    // again, so the look is set once more after it, as before.
+    ShowLoggedInControls(IsLoggedInState(), settings);
 
     // Remember the opposite of the real state, so that the first poll acts.
     m_bLastNetworkUp = !IsNetworkUp();
