@@ -17,7 +17,7 @@ const int kPanelHeight = 100;
 const struct {
     SkinPicture picture;
     const wchar_t* displayName;
-} kPanelIconSpecs[CQuickLinkBar::kPanelIcons] = {
+} kPanelIconEntries[CQuickLinkBar::kPanelIcons] = {
     {SkinPicture::PanelNollo, L"놀로"},     {SkinPicture::PanelShopping, L"쇼핑"},
     {SkinPicture::PanelMovie, L"영화"},     {SkinPicture::PanelCartoon, L"만화"},
     {SkinPicture::PanelPds, L"공개자료실"}, {SkinPicture::PanelZimba, L"짐바"},
@@ -114,7 +114,7 @@ void CQuickLinkBar::SkinPanel(const CString& skin, const CStringArray& shownLink
 {
     for (int i = 0; i < kPanelIcons; ++i) {
         CxSkinButton& icon = m_btnPanelIcon[i];
-        icon.Tag = kPanelIconSpecs[i].displayName;
+        icon.Tag = kPanelIconEntries[i].displayName;
         UpdatePanelIconCheck(icon, shownLinks);
     }
     if (skin != m_strPanelSkin) {
@@ -137,9 +137,9 @@ void CQuickLinkBar::ListPanelPictures(const CString& skin, std::vector<CString>&
 std::vector<CPictureFile> CQuickLinkBar::PanelPictures(const CString& skin) const
 {
     std::vector<CPictureFile> files;
-    for (const auto& spec : kPanelIconSpecs) {
-        files.push_back(GetSkinPictureFile(skin, spec.picture, false, m_nDpi));
-        files.push_back(GetSkinPictureFile(skin, spec.picture, true, m_nDpi));
+    for (const auto& entry : kPanelIconEntries) {
+        files.push_back(GetSkinPictureFile(skin, entry.picture, false, m_nDpi));
+        files.push_back(GetSkinPictureFile(skin, entry.picture, true, m_nDpi));
     }
     files.push_back(GetSkinPictureFile(skin, SkinPicture::PanelClose, false, m_nDpi));
     files.push_back(GetSkinPictureFile(skin, SkinPicture::PanelDone, false, m_nDpi));

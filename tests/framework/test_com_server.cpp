@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "tests/support/FakeClassFactory.h"
+
 namespace {
 
 LONG g_objects = 0;
@@ -37,27 +39,17 @@ private:
     LONG m_refs = 1;
 };
 
-class CFactory : public IClassFactory {
+// The stand-ins' class factory, with the server's lock count behind LockServer.
+class CFactory : public CFakeClassFactory {
 public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    CFactory()
+        : CFakeClassFactory([](REFIID iid, void** object) {
+              CObject* created = new CObject;
+              const HRESULT hr = created->QueryInterface(iid, object);
+              created->Release();
+              return hr;
+          })
     {
-        *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IClassFactory)
-            return E_NOINTERFACE;
-        *object = this;
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        CObject* created = new CObject;
-        const HRESULT hr = created->QueryInterface(iid, object);
-        created->Release();
-        return hr;
     }
     STDMETHODIMP LockServer(BOOL lock) override
     {
