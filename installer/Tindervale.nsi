@@ -38,6 +38,7 @@ SetCompressor /SOLID lzma
 !define ASIDE_NAME   "~setup.old"
 ; How long a client may take to end after its window was asked to close.
 !define CLOSE_WAIT_MS 20000
+!define TASK_TOOL_WAIT_MS 30000
 ; Exit code of a setup or uninstall that changed nothing.
 !define EXIT_NOTHING_DONE 2
 
@@ -429,8 +430,9 @@ Section "un.틴더베일 프로그램" SecUnProgram
     Delete "${SHORTCUT}"
 
     ; Start with Windows: the scheduled task, and the Run value of older
-    ; versions. A task that is not there is no error.
-    nsExec::Exec '"$SYSDIR\schtasks.exe" /Delete /TN Tindervale /F'
+    ; versions. A task that is not there is no error. The task service may
+    ; not answer; the uninstall must end all the same, so the tool is bounded.
+    nsExec::Exec /TIMEOUT=${TASK_TOOL_WAIT_MS} '"$SYSDIR\schtasks.exe" /Delete /TN Tindervale /F'
     Pop $1
     DeleteRegValue HKLM "${RUN_KEY}" "Tindervale"
 

@@ -448,6 +448,20 @@ private:
     HWND m_window = nullptr;
 };
 
+// Every process of the session with its parent, for a run that did not end:
+// which step of a setup is still waiting shows in its children.
+std::string RunningProcesses()
+{
+    std::string list;
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{sizeof(entry)};
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry))
+        list += Utf8(entry.szExeFile) + " (" + std::to_string(entry.th32ProcessID) + " of " +
+                std::to_string(entry.th32ParentProcessID) + ")\n";
+    ::CloseHandle(snapshot);
+    return list;
+}
+
 // Runs a program, pumping this thread's messages while it runs; its exit
 // code, or -1 when it did not end within the bound.
 int RunPumping(const CString& commandLine, DWORD boundMs = kSetupBoundMs)
@@ -457,8 +471,10 @@ int RunPumping(const CString& commandLine, DWORD boundMs = kSetupBoundMs)
         return -1;
     PumpUntil([&] { return !IsRunning(process); }, boundMs);
     DWORD code = static_cast<DWORD>(-1);
-    if (IsRunning(process))
+    if (IsRunning(process)) {
+        ADD_FAILURE() << "still running after " << boundMs << " ms:\n" << RunningProcesses();
         ::TerminateProcess(process, 1);
+    }
     else
         ::GetExitCodeProcess(process, &code);
     ::CloseHandle(process);
@@ -482,8 +498,8 @@ int RunSilentUninstaller(const CString& folder)
         PROCESSENTRY32W entry{sizeof(entry)};
         for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
             if (entry.th32ParentProcessID == launcherId && children.empty()) {
-                if (HANDLE child = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                                 entry.th32ProcessID))
+                const DWORD rights = SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE;
+                if (HANDLE child = ::OpenProcess(rights, FALSE, entry.th32ProcessID))
                     children.push_back(child);
             }
         }
@@ -495,15 +511,24 @@ int RunSilentUninstaller(const CString& folder)
     }, kSetupBoundMs);
     collect();
     DWORD code = static_cast<DWORD>(-1);
-    if (!IsRunning(launcher))
+    if (!IsRunning(launcher)) {
         ::GetExitCodeProcess(launcher, &code);
+    } else {
+        ADD_FAILURE() << "the uninstaller's launcher still runs:\n" << RunningProcesses();
+        ::TerminateProcess(launcher, 1);
+    }
     ::CloseHandle(launcher);
     if (code != 0 || children.empty())
         return static_cast<int>(code);
     PumpUntil([&] { return !IsRunning(children[0]); }, kSetupBoundMs);
     code = static_cast<DWORD>(-1);
-    if (!IsRunning(children[0]))
+    if (!IsRunning(children[0])) {
         ::GetExitCodeProcess(children[0], &code);
+    } else {
+        // Ended here, so that it cannot hold the next test's files.
+        ADD_FAILURE() << "the uninstaller's copy still runs:\n" << RunningProcesses();
+        ::TerminateProcess(children[0], 1);
+    }
     ::CloseHandle(children[0]);
     return static_cast<int>(code);
 }
