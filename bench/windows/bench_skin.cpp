@@ -49,15 +49,27 @@ int wmain(int argc, wchar_t** argv)
 
     const wchar_t* skins[] = {L"TypeB", L"TypeC", L"TypeD", L"TypeE", L"TypeF", L"TypeG", L"TypeH", L"TypeA"};
     size_t next = 0;
+    // Where a switch's time goes: the stored setting, ApplySkin, the repaint.
+    std::vector<double> storing, applying, painting;
     auto switchSkin = [&] {
+        const double start = NowMs();
         WriteUserSetting(UserEnum_UserSetting::CurrentSkin, skins[next++ % 8]);
-        dialog.ApplySkin(false, CUserSettings::Read());
+        const CUserSettings settings = CUserSettings::Read();
+        const double stored = NowMs();
+        dialog.ApplySkin(false, settings);
+        const double applied = NowMs();
         Repaint(dialog.m_hWnd);
+        storing.push_back(stored - start);
+        applying.push_back(applied - stored);
+        painting.push_back(NowMs() - applied);
     };
     auto plainRepaint = [&] { Repaint(dialog.m_hWnd); };
 
     switchSkin();  // warm up both
     plainRepaint();
+    storing.clear();
+    applying.clear();
+    painting.clear();
     std::vector<double> switching, repainting;
     for (int run = 0; run < runs; ++run) {
         double start = NowMs();
@@ -73,6 +85,8 @@ int wmain(int argc, wchar_t** argv)
     std::printf("Switching skins on the main window, median of %d alternating runs\n", runs);
     std::printf("  %-44s %9.3f ms   %-18s %9.3f ms   ratio %7.2f\n", "ApplySkin and the repaint", a,
                 "a plain repaint", b, a / b);
+    std::printf("  %-44s %9.3f ms / %.3f ms / %.3f ms\n", "of which: setting written and read / ApplySkin / repaint",
+                Median(storing), Median(applying), Median(painting));
     std::printf("  aim: a skin switch at most 2 plain repaints: %s\n", a / b <= 2.0 ? "met" : "not met");
     WriteUserSetting(UserEnum_UserSetting::CurrentSkin, L"TypeA");
     dialog.DestroyWindow();
