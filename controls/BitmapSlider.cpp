@@ -165,7 +165,11 @@ bool CBitmapSlider::LoadChannelImages(const CPictureFile& normalPath, const CPic
     const SIZE size = m_bmpChannel.GetSize();
     m_nChannelWidth = size.cx;
     m_nChannelHeight = size.cy;
-    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A skin change mostly keeps the track's size, and a resize that changes
+    // nothing still costs a round trip to the window server.
+    const RECT now = GetWindowRect();
+    if (now.right - now.left != size.cx || now.bottom - now.top != size.cy)
+        SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_rcClient = GetClientRect();
 
     m_bTransparentChannel = transparent;
