@@ -110,18 +110,9 @@ void COrvynMainDlg::ApplyQuickLinkChoice()
 
 // ---- Network -------------------------------------------------------------
 
-void COrvynMainDlg::CheckNetwork() { ApplyNetworkState(IsNetworkUp()); }
-
-LRESULT COrvynMainDlg::OnNetworkChanged(WPARAM up, LPARAM)
+void COrvynMainDlg::CheckNetwork()
 {
-    // The watch's own answer, not a fresh poll: the watch and the window
-    // then agree on the last state, and no change is lost between them.
-    ApplyNetworkState(up != 0);
-    return 0;
-}
-
-void COrvynMainDlg::ApplyNetworkState(bool up)
-{
+    const bool up = IsNetworkUp();
     m_bNetworkUp = up;
     if (up == m_bLastNetworkUp)
         return;
@@ -241,17 +232,8 @@ void COrvynMainDlg::OnSysCommand(UINT id, LPARAM)
 
 void COrvynMainDlg::OnTimer(UINT_PTR id)
 {
-    if (id == kNetworkTimer) {
+    if (id == kNetworkTimer)
         CheckNetwork();
-        // The watch polls from now on, in the same period, and wakes this
-        // thread only for a change; while it cannot start, the timer goes on.
-        if (!m_bNetworkWatched) {
-            m_networkWatch.Reset(m_hWnd, WM_NETWORK_CHANGED, m_bLastNetworkUp);
-            m_bNetworkWatched = m_usage.SetIdleTask([this] { m_networkWatch.Poll(); }, kNetworkPollMs);
-            if (m_bNetworkWatched)
-                KillTimer(kNetworkTimer);
-        }
-    }
     else if (id == CTrayIcon::kClickTimer)
         OnTrayRequest(m_tray.OnClickTimer());
     Default();
@@ -289,8 +271,6 @@ void COrvynMainDlg::OnDestroy()
     Default();
     if (m_tray.IsAdded())
         m_tray.Remove();
-    m_usage.SetIdleTask(nullptr, INFINITE);
-    m_bNetworkWatched = false;
     KillTimer(kNetworkTimer);
     KillTimer(CTrayIcon::kClickTimer);
     // Off the screen now: an "Exit", or a "Start" still under way, may take

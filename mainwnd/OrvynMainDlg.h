@@ -30,7 +30,6 @@
 #include "framework/OleHost.h"
 #include "framework/PictureBatch.h"
 #include "mainwnd/MainFace.h"
-#include "mainwnd/NetworkWatch.h"
 #include "mainwnd/QuickLinkBar.h"
 #include "mainwnd/ServiceBrowser.h"
 #include "mainwnd/StartupProfile.h"
@@ -42,8 +41,6 @@
 // Posted to itself when the background picture is missing: the exit runs
 // after the paint that found it has returned.
 constexpr UINT WM_MAIN_EXIT_REQUEST = WM_APP + 0x31;
-// Posted by the network watch when the network came (wParam 1) or went (0).
-constexpr UINT WM_NETWORK_CHANGED = WM_APP + 0x32;
 
 // Shown with the path when the background picture is missing.
 extern const wchar_t kBrokenPictureMessage[];
@@ -91,10 +88,9 @@ public:
     void OpenSettingsDialog();
     void ToggleQuickLinkPanel();
     void ApplyQuickLinkChoice();
-    // Polls the network once and acts on a change.
+    // Polls the network once and acts on a change: the offline look or the
+    // window's return.
     void CheckNetwork();
-    // Acts on a poll's answer: the offline look or the window's return.
-    void ApplyNetworkState(bool up);
     void ExitProgram();
 
     // Hands a report to the usage reporter: 1 when it went to the worker, 0
@@ -157,7 +153,6 @@ protected:
     void ShowTrayMenu();
     void OnNetworkUp();
     void OnNetworkDown();
-    LRESULT OnNetworkChanged(WPARAM up, LPARAM);
     LRESULT OnSettingsChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnSliderMoving(WPARAM wParam, LPARAM lParam);
     LRESULT OnSliderMoved(WPARAM wParam, LPARAM lParam);
@@ -192,10 +187,6 @@ protected:
     CQuickLinkBar m_quickLinks;
     CServiceBrowser m_service;
     CTrayIcon m_tray;
-    // Takes the network poll over from timer 0 after its first tick, run by
-    // the reporter's worker: declared first, so it outlives the reporter.
-    CNetworkWatch m_networkWatch;
-    bool m_bNetworkWatched = false;
     CUsageReporter m_usage;
     CStartupProfile m_startupProfile;
     std::unique_ptr<CPictureBatch> m_startPictures;  // read ahead for the first look

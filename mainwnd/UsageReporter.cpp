@@ -43,14 +43,8 @@ struct CUsageReporter::Shared {
     bool stopping = false;
     int finished = 0;
     int sent = 0;
-    // Woken for work, a new idle task, or the stop. A condition variable
-    // rather than an event: the idle task's periodic time-out then costs no
-    // round trip to the system (under Wine, none to the server).
-    CONDITION_VARIABLE wake = CONDITION_VARIABLE_INIT;
-    std::function<void()> idleTask;
-    DWORD idlePeriodMs = INFINITE;
     CHandle idleEvent{::CreateEventW(nullptr, TRUE, TRUE, nullptr)};    // manual-reset: nothing under way
-    CHandle thread;
+    CHandle thread;    // null while no worker runs
 };
 
 bool CUsageReporter::Shared::StartThread(const std::shared_ptr<Shared>& self)
@@ -74,8 +68,6 @@ CUsageReporter::~CUsageReporter()
     CCriticalSectionLock hold(m_shared->lock);
     m_shared->stopping = true;
     m_shared->queue.clear();
-    m_shared->idleTask = nullptr;
-    ::WakeConditionVariable(&m_shared->wake);
 }
 
 void CUsageReporter::Post(const CString& libraryPath, const CUsageReport& report)
@@ -88,24 +80,6 @@ void CUsageReporter::Post(const CString& libraryPath, const CUsageReport& report
         return;  // a report that cannot run is dropped, like one that cannot be sent
     shared.queue.push_back(Shared::Job{libraryPath, report});
     ::ResetEvent(shared.idleEvent);
-    ::WakeConditionVariable(&shared.wake);
-}
-
-bool CUsageReporter::SetIdleTask(std::function<void()> task, DWORD periodMs)
-{
-    Shared& shared = *m_shared;
-    CCriticalSectionLock hold(shared.lock);
-    const bool some = static_cast<bool>(task);
-    shared.idleTask = std::move(task);
-    shared.idlePeriodMs = some ? periodMs : INFINITE;
-    ::WakeConditionVariable(&shared.wake);
-    if (!some)
-        return true;
-    if (shared.StartThread(m_shared))
-        return true;
-    shared.idleTask = nullptr;
-    shared.idlePeriodMs = INFINITE;
-    return false;
 }
 
 bool CUsageReporter::WaitForReports(DWORD boundMs)
@@ -134,15 +108,13 @@ DWORD WINAPI CUsageReporter::ThreadMain(void* param)
         Shared::Job job;
         {
             CCriticalSectionLock hold(shared->lock);
-            while (!shared->stopping && shared->queue.empty()) {
-                // A wake (work, a new task, the stop) only looks again; the
-                // time running out is the idle task's turn.
-                const bool woken = shared->lock.SleepOn(shared->wake, shared->idlePeriodMs);
-                if (!woken && !shared->stopping && shared->queue.empty() && shared->idleTask)
-                    shared->idleTask();
-            }
-            if (shared->stopping)
+            // Nothing left: the worker ends, and the next report starts
+            // another. Under Wine a live thread holds about 1 MB, and an
+            // idle program needs none.
+            if (shared->stopping || shared->queue.empty()) {
+                shared->thread.Close();
                 return 0;
+            }
             job = std::move(shared->queue.front());
             shared->queue.pop_front();
         }

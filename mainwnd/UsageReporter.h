@@ -11,7 +11,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 
 #include "framework/CString.h"
@@ -61,17 +60,9 @@ public:
     // The publisher group, ";", then the publisher flag.
     CString GetPublishInfo() const { return m_strPublisherGroup + L";" + m_strPublisherFlag; }
 
-    // Queues one report; the worker starts on the first.
+    // Queues one report. The worker starts for it unless it runs, and ends
+    // when no report is left.
     void Post(const CString& libraryPath, const CUsageReport& report);
-
-    // Work for the worker's idle time: while no report is queued it runs the
-    // task once every periodMs (the main window's network poll). The program
-    // then keeps one background thread, not two: under Wine each live thread
-    // holds about 1 MB of memory. The task runs with the reporter's lock
-    // held, so it must be short and never wait for the window's thread; once
-    // this returns with an empty task, the old one neither runs nor is
-    // running. Starts the worker if needed; false when it cannot start.
-    bool SetIdleTask(std::function<void()> task, DWORD periodMs);
 
     // Waits until every report posted so far has finished, at most boundMs.
     // True when none is left.

@@ -2,6 +2,7 @@
 // freshly loaded statistics library, and never on the caller's thread.
 #include <winsock2.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,19 @@ void ExpectStartThenExit(const CLoopbackReceiver& receiver, const std::string& g
 }
 
 bool IsModuleLoaded(const wchar_t* name) { return ::GetModuleHandleW(name) != nullptr; }
+
+// The threads of this process now.
+size_t ThreadCount()
+{
+    size_t count = 0;
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 thread{};
+    thread.dwSize = sizeof thread;
+    for (BOOL more = ::Thread32First(snapshot, &thread); more; more = ::Thread32Next(snapshot, &thread))
+        count += thread.th32OwnerProcessID == ::GetCurrentProcessId() ? 1 : 0;
+    ::CloseHandle(snapshot);
+    return count;
+}
 
 }  // namespace
 
@@ -145,6 +159,36 @@ TEST(UsageReporter, ASilentServerHoldsOnlyTheWorker)
         EXPECT_FALSE(reporter.WaitForReports(0));
         EXPECT_EQ(receiver.Requests().size(), 1u);
         EXPECT_EQ(Field(CHttpRequest::Parse(receiver.Requests()[0]).body, "ActionFlag"), "Start");
+    }
+}
+
+// An idle program keeps no worker: it runs while reports are queued, ends
+// when none is left, and the next report starts another.
+TEST(UsageReporter, TheWorkerRunsOnlyWhileReportsAreQueued)
+{
+    TempDir empty;
+    const CString missing = empty.File(L"OrvynStat.dll");
+    CUsageReporter reporter;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const size_t idle = ThreadCount();
+        {
+            CLoopbackReceiver receiver(CLoopbackReceiver::Answer::Never);
+            ASSERT_TRUE(receiver.IsListening());
+            const size_t withReceiver = ThreadCount();
+            reporter.Post(StatLibraryPath(),
+                          MakeUsageReport(receiver.ServerArgument(), L"", L"", L"Start", L"2009-5-7"));
+            // Held by the silent server: the worker is there.
+            ASSERT_TRUE(PumpUntil([&] { return receiver.Requests().size() == 1; }, 4 * kUsageReportWaitMs));
+            EXPECT_GT(ThreadCount(), withReceiver);
+            // Queued behind it, for the same worker.
+            reporter.Post(missing, MakeUsageReport(receiver.ServerArgument(), L"", L"", L"Exit", L"2009-5-7"));
+        }
+        // The server has gone, and with it the first report's wait.
+        ASSERT_TRUE(reporter.WaitForReports(4 * kUsageReportWaitMs));
+        EXPECT_EQ(reporter.FinishedCount(), 2 * round);
+        EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= idle; }, 5000))
+            << ThreadCount() << " threads, " << idle << " before the reports";
     }
 }
 
