@@ -1,16 +1,50 @@
 #include "framework/Wnd.h"
 
+#include <unordered_map>
+
 #include "framework/WinApp.h"
 
 namespace {
 
-// The property that links a window to its object. An atom-named property is
-// private to this module: another module's objects never see ours.
-const wchar_t* ObjectProperty()
-{
-    static ATOM atom = GlobalAddAtomW(L"Tindervale.CWnd");
-    return MAKEINTATOM(atom);
-}
+// Which object each of this module's windows belongs to. Every message looks
+// its window up here; a window property would cost a round trip to the window
+// system per message (under Wine, one to the server). Never destroyed: a
+// window may still get messages while the process ends.
+class CWindowObjects {
+public:
+    static CWindowObjects& Instance()
+    {
+        static CWindowObjects* s_instance = new CWindowObjects;
+        return *s_instance;
+    }
+    CWnd* Find(HWND window)
+    {
+        ::AcquireSRWLockShared(&m_lock);
+        const auto found = m_objects.find(window);
+        CWnd* object = found == m_objects.end() ? nullptr : found->second;
+        ::ReleaseSRWLockShared(&m_lock);
+        return object;
+    }
+    bool Add(HWND window, CWnd* object)
+    {
+        ::AcquireSRWLockExclusive(&m_lock);
+        const bool added = m_objects.emplace(window, object).second;
+        ::ReleaseSRWLockExclusive(&m_lock);
+        return added;
+    }
+    void Remove(HWND window, const CWnd* object)
+    {
+        ::AcquireSRWLockExclusive(&m_lock);
+        const auto found = m_objects.find(window);
+        if (found != m_objects.end() && found->second == object)
+            m_objects.erase(found);
+        ::ReleaseSRWLockExclusive(&m_lock);
+    }
+
+private:
+    SRWLOCK m_lock = SRWLOCK_INIT;
+    std::unordered_map<HWND, CWnd*> m_objects;
+};
 
 // The object whose window is being created on this thread (CreateEx).
 thread_local CWnd* t_pWndInit = nullptr;
@@ -61,18 +95,21 @@ CWnd::~CWnd()
         else
             ::DestroyWindow(m_hWnd);
     }
+    // A window that went without telling us must not lead to this object.
+    if (m_hWnd)
+        CWindowObjects::Instance().Remove(m_hWnd, this);
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND window) noexcept
 {
-    return window ? static_cast<CWnd*>(::GetPropW(window, ObjectProperty())) : nullptr;
+    return window ? CWindowObjects::Instance().Find(window) : nullptr;
 }
 
 bool CWnd::Attach(HWND window)
 {
     if (!window || m_hWnd || FromHandlePermanent(window))
         return false;
-    if (!::SetPropW(window, ObjectProperty(), this))
+    if (!::IsWindow(window) || !CWindowObjects::Instance().Add(window, this))
         return false;
     m_hWnd = window;
     return true;
@@ -81,7 +118,7 @@ bool CWnd::Attach(HWND window)
 void CWnd::Detach()
 {
     if (m_hWnd)
-        ::RemovePropW(m_hWnd, ObjectProperty());
+        CWindowObjects::Instance().Remove(m_hWnd, this);
     m_hWnd = nullptr;
 }
 

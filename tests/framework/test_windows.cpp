@@ -76,6 +76,30 @@ TEST(Window, MessageMapRoutesMessagesAndCommands)
     EXPECT_EQ(CWnd::FromHandlePermanent(window), nullptr);
 }
 
+// Another procedure put in front of ours keeps WM_NCDESTROY from it: the
+// object never hears of the end, and once it goes the handle leads nowhere,
+// whatever window the system later gives that handle.
+TEST(Window, AWindowDestroyedBehindItsObjectsBackLeadsNowhereOnceTheObjectIsGone)
+{
+    HWND window = ::CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    HWND behind = nullptr;
+    {
+        CWnd object;
+        ASSERT_TRUE(object.SubclassWindow(window));
+        EXPECT_EQ(CWnd::FromHandlePermanent(window), &object);
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&::DefWindowProcW));
+        ::DestroyWindow(window);
+        behind = object.m_hWnd;
+        EXPECT_EQ(behind, window) << "the object heard of the end after all";
+    }
+    EXPECT_EQ(CWnd::FromHandlePermanent(behind), nullptr);
+    // Nor can a handle with no window behind it be taken over.
+    CWnd other;
+    EXPECT_FALSE(other.SubclassWindow(window));
+    EXPECT_EQ(CWnd::FromHandlePermanent(window), nullptr);
+}
+
 TEST(Window, OwnerDrawIsReflectedToTheSubclassedButton)
 {
     AfxEnableControlContainer();
