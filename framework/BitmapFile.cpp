@@ -21,21 +21,33 @@ namespace {
 constexpr LONGLONG kMostFileBytes = 64LL * 1024 * 1024;
 constexpr LONG kMostSide = 16384;
 
+// Skin pictures are small: most fit the first read, which then needs no
+// size query beforehand (under Wine each query is a round trip to the server).
+constexpr DWORD kFirstReadBytes = 64 * 1024;
+
 bool ReadWholeFile(const wchar_t* path, std::vector<BYTE>& bytes)
 {
     CFileHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (file.IsNull())
+        return false;
+    bytes.resize(kFirstReadBytes);
+    DWORD read = 0;
+    if (!::ReadFile(file, bytes.data(), kFirstReadBytes, &read, nullptr))
+        return false;
+    if (read < kFirstReadBytes) {
+        bytes.resize(read);
+        return true;
+    }
+    // A larger file: the rest, as long as the whole stays within the bound.
     LARGE_INTEGER size{};
-    if (file.IsNull() || !::GetFileSizeEx(file, &size) || size.QuadPart > kMostFileBytes)
+    if (!::GetFileSizeEx(file, &size) || size.QuadPart > kMostFileBytes || size.QuadPart < kFirstReadBytes)
         return false;
     bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    return bytes.empty() ||
-           (::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
+    const DWORD rest = static_cast<DWORD>(bytes.size() - kFirstReadBytes);
+    return ::ReadFile(file, bytes.data() + kFirstReadBytes, rest, &read, nullptr) && read == rest;
 }
 
-// The header of an uncompressed 24- or 32-bit picture whose bits lie wholly
-// inside the file, and where those bits start; false for anything else.
 bool TrueColourPicture(const std::vector<BYTE>& file, BITMAPINFOHEADER& info, size_t& bitsOffset)
 {
     BITMAPFILEHEADER fileHeader;

@@ -106,6 +106,10 @@ TEST(SkinPaths, LoadBitmapFileReadsEachKindOfFileAndNothingPastItsEnd)
     using controls_fixtures::PixelFunction;
     const PixelFunction pattern = [](int x, int y) { return RGB(x * 37 + 1, y * 53 + 2, (x ^ y) * 19 + 3); };
     const std::string odd = BmpBytes(7, 5, pattern);  // rows of 21 bytes, padded to 24
+    // Past the reader's first 64 KB, and one of exactly that length.
+    const std::string large = BmpBytes(200, 120, pattern);
+    std::string firstReadLong = BmpBytes(100, 100, pattern);
+    firstReadLong.resize(64 * 1024, '\0');
     // 8 bits per pixel with a four-colour table: the platform's way.
     const RGBQUAD table[4] = {{10, 20, 30, 0}, {40, 50, 60, 0}, {70, 80, 90, 0}, {255, 255, 255, 0}};
     const BYTE indices[2][4] = {{3, 2, 1, 0}, {0, 1, 2, 3}};  // bottom row first
@@ -130,12 +134,16 @@ TEST(SkinPaths, LoadBitmapFileReadsEachKindOfFileAndNothingPastItsEnd)
         std::string bytes;
         SIZE size;             // {0, 0}: refused, or whatever the platform makes of it
         PixelFunction pixel;
+        bool ownReader = false;  // read on the short way, not left to the platform
     } cases[] = {
-        {"24 bits, odd width", odd, {7, 5}, pattern},
-        {"24 bits, top-down", BmpBytes(6, 3, pattern, 24, true), {6, 3}, pattern},
-        {"32 bits", BmpBytes(5, 4, pattern, 32), {5, 4}, pattern},
+        {"24 bits, odd width", odd, {7, 5}, pattern, true},
+        {"24 bits, top-down", BmpBytes(6, 3, pattern, 24, true), {6, 3}, pattern, true},
+        {"32 bits", BmpBytes(5, 4, pattern, 32), {5, 4}, pattern, true},
         {"a palette", palette, {4, 2}, fromTable},
         {"bits cut short", odd.substr(0, odd.size() - 30), {}, {}},
+        {"larger than the first read", large, {200, 120}, pattern, true},
+        {"larger, with its bits cut short", large.substr(0, large.size() - 30), {}, {}},
+        {"exactly the first read long", firstReadLong, {100, 100}, pattern, true},
         {"bits said to start past the end", WithField(odd, offBits, 1 << 20), {}, {}},
         {"a width of two billion", WithField(odd, width, 0x7FFFFFF0), {}, {}},
         {"a height of minus two billion", WithField(odd, height, -0x7FFFFFF0), {}, {}},
@@ -162,6 +170,9 @@ TEST(SkinPaths, LoadBitmapFileReadsEachKindOfFileAndNothingPastItsEnd)
         BITMAP info{};
         ::GetObjectW(ours, sizeof(info), &info);
         EXPECT_EQ(info.bmBitsPixel, displayBits) << "not in the display's format";
+        // The short way gives a device-independent picture, the platform's loader not.
+        DIBSECTION section{};
+        EXPECT_EQ(::GetObjectW(ours, sizeof(section), &section) == sizeof(section), c.ownReader);
         std::vector<DWORD> expected;
         for (int y = 0; y < c.size.cy; ++y)
             for (int x = 0; x < c.size.cx; ++x) {
