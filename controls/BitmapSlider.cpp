@@ -133,12 +133,16 @@ bool CBitmapSlider::LoadPartImages(const CPictureFile& normalPath, const CPictur
         return false;
     if (transparent)
         BuildMask(normal, normalMask, transparentColour, pixelX, pixelY);
-    if (!FileExists(activePath.path)) {
+    const bool samePicture = activePath.path == normalPath.path && activePath.factor == normalPath.factor;
+    if (!samePicture && !FileExists(activePath.path)) {
         hasActive = false;
         return true;
     }
     active.DeleteObject();
-    if (!LoadBitmapFileScaled(active, activePath, false)) {
+    // The same file for both states is read once.
+    if (samePicture)
+        active.Attach(CopyBitmap(normal));
+    if (active.IsNull() && !LoadBitmapFileScaled(active, activePath, false)) {
         normal.DeleteObject();
         if (transparent)
             normalMask.DeleteObject();

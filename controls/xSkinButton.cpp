@@ -74,23 +74,6 @@ private:
     bool m_bFailed = false;
 };
 
-// A copy of a picture in the same device-dependent format, made without a
-// device context: CopyImage goes through the screen's context on every call,
-// which costs about half a millisecond under Wine, three times per button.
-HBITMAP DuplicateBitmap(HBITMAP source)
-{
-    BITMAP info{};
-    if (!::GetObjectW(source, sizeof info, &info) || info.bmWidthBytes <= 0 || info.bmHeight <= 0)
-        return nullptr;
-    const LONG bytes = info.bmWidthBytes * info.bmHeight;
-    std::vector<BYTE> bits(static_cast<size_t>(bytes));
-    if (::GetBitmapBits(source, bytes, bits.data()) != bytes)
-        return nullptr;
-    CBitmap copy;
-    copy.Attach(::CreateBitmap(info.bmWidth, info.bmHeight, info.bmPlanes, info.bmBitsPixel, bits.data()));
-    return copy.Detach();
-}
-
 // The button as the one tool of its tooltip, the whole window its area.
 TOOLINFOW ButtonTool(HWND button, const CString& text)
 {
@@ -230,7 +213,7 @@ void CxSkinButton::SetSkin(const CPictureFile& normal, const CPictureFile& down,
         if (first == states + i)
             LoadBitmapFileScaled(state.bitmap, state.file, false);
         else if (!first->bitmap.IsNull())
-            state.bitmap.Attach(DuplicateBitmap(first->bitmap));
+            state.bitmap.Attach(CopyBitmap(first->bitmap));
     }
 
     m_nDrawMode = std::max<short>(DrawNormal, std::min<short>(DrawTile, drawMode));

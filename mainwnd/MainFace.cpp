@@ -94,7 +94,7 @@ void CMainFace::ListSkinPictures(const CString& skin, std::vector<CString>& path
     if (skin == m_strSkin)
         return;
     const SliderPictures slider(skin, m_nDpi);
-    paths.insert(paths.end(), {slider.channel.path, slider.channelActive.path, slider.thumb.path, slider.thumb.path});
+    paths.insert(paths.end(), {slider.channel.path, slider.channelActive.path, slider.thumb.path});
     for (const auto& title : kTitleButtons) {
         paths.push_back(GetSkinPictureFile(skin, title.picture, false, m_nDpi).path);
         paths.push_back(GetSkinPictureFile(skin, title.picture, true, m_nDpi).path);
