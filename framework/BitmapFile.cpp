@@ -48,6 +48,8 @@ bool ReadWholeFile(const wchar_t* path, std::vector<BYTE>& bytes)
     return ::ReadFile(file, bytes.data() + kFirstReadBytes, rest, &read, nullptr) && read == rest;
 }
 
+// The header of an uncompressed 24- or 32-bit picture whose bits lie wholly
+// inside the file, and where those bits start; false for anything else.
 bool TrueColourPicture(const std::vector<BYTE>& file, BITMAPINFOHEADER& info, size_t& bitsOffset)
 {
     BITMAPFILEHEADER fileHeader;

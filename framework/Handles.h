@@ -136,12 +136,6 @@ public:
     CCriticalSection& operator=(const CCriticalSection&) = delete;
     void Enter() noexcept { ::EnterCriticalSection(&m_section); }
     void Leave() noexcept { ::LeaveCriticalSection(&m_section); }
-    // Held by the caller: leaves it, sleeps until the variable is woken or
-    // the time is up, and holds it again. False when the time ran out.
-    bool SleepOn(CONDITION_VARIABLE& variable, DWORD timeoutMs) noexcept
-    {
-        return ::SleepConditionVariableCS(&variable, &m_section, timeoutMs) != FALSE;
-    }
 
 private:
     CRITICAL_SECTION m_section;
