@@ -116,7 +116,8 @@ void COrvynMainDlg::PreCreateDialog()
     // The pictures of the first look are read on a second thread while the
     // dialog makes its controls, the browser control above all.
     SetDpi(GetScreenDpi());
-    const CUserSettings settings = CUserSettings::Read();
+    m_startSettings = CUserSettings::Read();
+    const CUserSettings& settings = m_startSettings;
     std::vector<CString> paths;
     m_face.ListOfflinePicture(paths);
     ListSkinPictures(true, settings, paths);
@@ -146,7 +147,8 @@ BOOL COrvynMainDlg::OnInitDialog()
     KeepDialogLayoutOurs(m_hWnd);
     m_tray.SetWindow(m_hWnd);
     SetWindowIcons();
-    const CUserSettings settings = CUserSettings::Read();
+    // As read just before the dialog was made.
+    const CUserSettings settings = std::move(m_startSettings);
 
     PlaceAtStartUpPosition();
 

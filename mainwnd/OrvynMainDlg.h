@@ -190,6 +190,7 @@ protected:
     CUsageReporter m_usage;
     CStartupProfile m_startupProfile;
     std::unique_ptr<CPictureBatch> m_startPictures;  // read ahead for the first look
+    CUserSettings m_startSettings;                   // read for it, once
     UINT m_nDpi = 96;
     CDialogLayout m_layout;  // the controls' places at the end of the start, to scale from
 
