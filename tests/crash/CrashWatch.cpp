@@ -39,6 +39,19 @@ void PostFaultTrigger(DWORD processId)
     }
 }
 
+// The box's text, asked with a bound: the box belongs to a process that is
+// crashing, whose thread may stop answering at any moment, and a plain
+// WM_GETTEXT to it would then wait for ever.
+bool BoxText(HWND box, wchar_t (&text)[256])
+{
+    HWND label = ::GetDlgItem(box, kMessageBoxTextId);
+    DWORD_PTR copied = 0;
+    return label &&
+           ::SendMessageTimeoutW(label, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 500,
+                                 &copied) &&
+           copied > 0;
+}
+
 }  // namespace
 
 std::vector<HWND> CaptionedWindowsOf(DWORD processId)
@@ -63,8 +76,7 @@ WatchResult WatchUntilExit(HANDLE process, BoxAction action, HWND besides)
             // The box is listed as soon as it has its caption, but its text
             // comes later, in its own WM_INITDIALOG; on a loaded machine that
             // can be a while. A box whose text never comes is noted without it.
-            if (!testing_support::PumpUntil(
-                    [&] { return ::GetDlgItemTextW(box, kMessageBoxTextId, text, 256) > 0; }, kTextBoundMs) &&
+            if (!testing_support::PumpUntil([&] { return BoxText(box, text); }, kTextBoundMs) &&
                 ::IsWindow(box) && ::GetTickCount() - start < kBoundMs)
                 continue;  // not yet: look again on the next round
             seen.push_back(box);
