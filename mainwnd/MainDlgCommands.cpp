@@ -129,7 +129,12 @@ void COrvynMainDlg::OnNetworkUp()
     m_face.ShowOffline(false);
     // The window comes to the front whenever the network returns, also from the tray.
     ShowWindow(SW_HIDE);
-    ShowAndActivate();
+    // At the start it is still transparent: it is activated once it is
+    // dressed and opaque (ShowDressed).
+    if (m_bStarting)
+        ShowWindow(SW_SHOWNOACTIVATE);
+    else
+        ShowAndActivate();
 }
 
 void COrvynMainDlg::OnNetworkDown()

@@ -197,13 +197,28 @@ BOOL COrvynMainDlg::OnInitDialog()
 
     ShowLoggedInControls(IsLoggedInState(), settings);
 
-    m_startupProfile.Run(CStartupProfile::ReportStart, [&] { ReportUsage(L"Start"); });
+    ShowDressed(settings.WindowOpacity());
+    m_bStarting = false;
 
-    ApplyOpacity(settings.WindowOpacity());
+    m_startupProfile.Run(CStartupProfile::ReportStart, [&] { ReportUsage(L"Start"); });
     m_startupProfile.Run(CStartupProfile::TrayIcon, [&] { m_tray.EndRefresh(); });
     m_layout.Remember(m_hWnd, m_nDpi);
     m_startupProfile.Tell();
     return TRUE;
+}
+
+// The first frame anyone sees is the whole look. The network check showed
+// the window transparent and inactive; it is painted, child controls and
+// browser included, then made opaque, and only then activated. Offline, the
+// dialog shows it itself once the start is done.
+void COrvynMainDlg::ShowDressed(int alpha)
+{
+    const bool shown = IsWindowVisible();
+    if (shown)
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ApplyOpacity(alpha);
+    if (shown)
+        ShowAndActivate();
 }
 
 void COrvynMainDlg::PlaceAtStartUpPosition()

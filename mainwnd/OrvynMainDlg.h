@@ -152,6 +152,7 @@ protected:
     void OnTrayRequest(CTrayIcon::Request request);
     void ShowTrayMenu();
     void OnNetworkUp();
+    void ShowDressed(int alpha);
     void OnNetworkDown();
     LRESULT OnSettingsChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnSliderMoving(WPARAM wParam, LPARAM lParam);
@@ -203,6 +204,7 @@ protected:
     bool m_bLastNetworkUp = false;
     bool m_bSettingsOpen = false;
     bool m_bExitRequested = false;      // the missing-picture exit is on its way
+    bool m_bStarting = true;            // OnInitDialog has not yet shown the dressed window
 
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()

@@ -34,12 +34,51 @@ public:
     // Moves and resizes the window went through.
     int m_nPositionChanges = 0;
 
+    // The window's first paint and first activation, as they happened.
+    struct Moment {
+        bool seen = false;
+        BYTE alpha = 0;
+        bool visible = false;
+        int paintsBefore = 0;
+        int controlsLeftToPaint = 0;  // visible child windows with a pending update
+    };
+    Moment m_firstPaint, m_firstActivation;
+    int m_nPaints = 0;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_WINDOWPOSCHANGING)
             ++m_nPositionChanges;
+        if (message == WM_PAINT && !m_firstPaint.seen)
+            m_firstPaint = Now();
+        if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !m_firstActivation.seen)
+            m_firstActivation = Now();
+        if (message == WM_PAINT) {
+            const LRESULT result = COrvynMainDlg::WindowProc(message, wParam, lParam);
+            ++m_nPaints;
+            return result;
+        }
         return COrvynMainDlg::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    Moment Now() const
+    {
+        Moment moment;
+        moment.seen = true;
+        DWORD flags = 0;
+        ::GetLayeredWindowAttributes(m_hWnd, nullptr, &moment.alpha, &flags);
+        moment.visible = ::IsWindowVisible(m_hWnd) != FALSE;
+        moment.paintsBefore = m_nPaints;
+        ::EnumChildWindows(m_hWnd, CountLeftToPaint, reinterpret_cast<LPARAM>(&moment.controlsLeftToPaint));
+        return moment;
+    }
+    static BOOL CALLBACK CountLeftToPaint(HWND child, LPARAM count)
+    {
+        if (::IsWindowVisible(child) && ::GetUpdateRect(child, nullptr, FALSE))
+            ++*reinterpret_cast<int*>(count);
+        return TRUE;
     }
 };
 
@@ -266,6 +305,25 @@ TEST_F(MainWindow, StoredOpacityBelowTenStartsOpaqueWhileTheSliderKeepsItsLimits
         EXPECT_EQ(dlg.m_sliderOpacity.GetPosition(), c.slider);
         dlg.DestroyWindow();
     }
+}
+
+// Nobody sees a half-dressed window: it is painted, its controls too, while
+// still nearly transparent, and it is raised to its opacity and activated
+// only then.
+TEST_F(MainWindow, TheFirstFrameShownIsTheWholeLook)
+{
+    Store(L"Opacity", L"200");
+    CMainDlgProbe& dlg = Open();
+
+    ASSERT_TRUE(dlg.m_firstPaint.seen);
+    EXPECT_TRUE(dlg.m_firstPaint.visible);
+    EXPECT_EQ(dlg.m_firstPaint.alpha, 1);
+
+    ASSERT_TRUE(dlg.m_firstActivation.seen);
+    EXPECT_EQ(dlg.m_firstActivation.alpha, 200);
+    EXPECT_GE(dlg.m_firstActivation.paintsBefore, 1);
+    EXPECT_EQ(dlg.m_firstActivation.controlsLeftToPaint, 0);
+    EXPECT_EQ(::GetForegroundWindow(), dlg.m_hWnd);
 }
 
 TEST_F(MainWindow, ACompletedDocumentWithTheLoginCookieSwitchesTheLookBothWays)
