@@ -4,7 +4,7 @@
 // - One window procedure (AfxWndProc) serves every window that has a C++
 //   object. The object is attached when the window is created (WM_NCCREATE),
 //   when a dialog starts (WM_INITDIALOG) or when it subclasses an existing
-//   control; from then on it is found through a window property.
+//   control; from then on it is found in the module's map of windows.
 // - Each class lists its handlers in a static message map. A message not
 //   handled by a class goes to its base's map, then to the default procedure
 //   (Default()): the subclassed control's own procedure, the dialog manager,
