@@ -484,18 +484,19 @@ def report(args, results):
                    "anonymous memory is RssAnon of the Wine process." % (sum(done), len(done)))
     out.append("")
     out.append("Start-up is timed by the launcher from the process's creation. \"A visible window\" is the first "
-               "moment a window of the program is visible; the program's is then still nearly transparent, and "
-               "its \"Start\" report not yet handed over. \"At full opacity\" is when that window's alpha is up, "
-               "at the end of `OnInitDialog`, after the hand-over. The floor and the bare dialog show once their "
-               "dialog is ready, so both rows are the same for them.")
+               "moment a window of the program is visible; the program's is then still nearly transparent and "
+               "not yet painted. \"At full opacity\" is when that window's alpha is up: in `OnInitDialog`, once "
+               "the window and its controls are painted, before it is activated and the \"Start\" report is "
+               "handed over. The floor and the bare dialog show once their dialog is ready, so both rows are the "
+               "same for them.")
     profiles = results["OrvynMain"]["profile"]
     if profiles:
         parts = [median([p[i] for p in profiles]) for i in range(len(PROFILE_PARTS))]
         out.append("")
         out.append("OrvynMain's start-up in its parts, as the main window measures them and tells a debugger "
-                   "(medians of %d runs). The window shows in the network check, part of the rest; the "
-                   "\"Start\" report is handed over after it, and the window is raised from nearly transparent "
-                   "to its opacity last:" % len(profiles))
+                   "(medians of %d runs). The window shows nearly transparent in the network check, part of the "
+                   "rest; it is painted, raised to its opacity and activated, and then the \"Start\" report is "
+                   "handed over:" % len(profiles))
         out.append("")
         out.append("| part | ms |")
         out.append("|---|---|")
@@ -506,7 +507,7 @@ def report(args, results):
                   "— tray icon",
                   "— the \"Start\" report's hand-over to its thread, after the window shows",
                   "— the rest: subclassing, icons, placement, region, the window's show in the network check, "
-                  "the logged-out look, the opacity")
+                  "the logged-out look, the first paint, the opacity and the activation")
         for title, value in zip(titles, parts):
             out.append("| %s | %.1f |" % (title, value))
     out.append("")

@@ -39,7 +39,7 @@ const DWORD kHoldLimitMs = 900000;
 // time-outs are shorter.
 const DWORD kEndBoundMs = 30000;
 // The main window shows at alpha 1 and is raised to its stored opacity (at
-// least 10) once OnInitDialog is done.
+// least 10) once it is painted, near the end of its OnInitDialog.
 const BYTE kNearlyTransparent = 9;
 
 struct WindowSearch {
