@@ -45,6 +45,7 @@ struct CUsageReporter::Shared {
     int sent = 0;
     CHandle idleEvent{::CreateEventW(nullptr, TRUE, TRUE, nullptr)};    // manual-reset: nothing under way
     CHandle thread;    // null while no worker runs
+    DWORD threadId = 0;
 };
 
 bool CUsageReporter::Shared::StartThread(const std::shared_ptr<Shared>& self)
@@ -53,9 +54,10 @@ bool CUsageReporter::Shared::StartThread(const std::shared_ptr<Shared>& self)
         return true;
     // The thread owns a reference of its own; it drops it when it ends.
     auto* threadShare = new std::shared_ptr<Shared>(self);
-    thread.Attach(::CreateThread(nullptr, 0, &CUsageReporter::ThreadMain, threadShare, 0, nullptr));
+    thread.Attach(::CreateThread(nullptr, 0, &CUsageReporter::ThreadMain, threadShare, 0, &threadId));
     if (thread.IsNull()) {
         delete threadShare;
+        threadId = 0;
         return false;
     }
     return true;
@@ -99,6 +101,12 @@ int CUsageReporter::SentCount() const
     return m_shared->sent;
 }
 
+DWORD CUsageReporter::WorkerThreadId() const
+{
+    CCriticalSectionLock hold(m_shared->lock);
+    return m_shared->threadId;
+}
+
 DWORD WINAPI CUsageReporter::ThreadMain(void* param)
 {
     std::shared_ptr<Shared> shared = std::move(*static_cast<std::shared_ptr<Shared>*>(param));
@@ -113,6 +121,7 @@ DWORD WINAPI CUsageReporter::ThreadMain(void* param)
             // idle program needs none.
             if (shared->stopping || shared->queue.empty()) {
                 shared->thread.Close();
+                shared->threadId = 0;
                 return 0;
             }
             job = std::move(shared->queue.front());

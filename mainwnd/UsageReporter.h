@@ -71,6 +71,8 @@ public:
     // Reports finished, and how many of them the library says it sent.
     int FinishedCount() const;
     int SentCount() const;
+    // The worker's thread while one runs, else 0.
+    DWORD WorkerThreadId() const;
 
 private:
     struct Shared;

@@ -64,16 +64,16 @@ void ExpectStartThenExit(const CLoopbackReceiver& receiver, const std::string& g
 bool IsModuleLoaded(const wchar_t* name) { return ::GetModuleHandleW(name) != nullptr; }
 
 // The threads of this process now.
-size_t ThreadCount()
+bool IsThreadOfThisProcess(DWORD threadId)
 {
-    size_t count = 0;
+    bool found = false;
     HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     THREADENTRY32 thread{};
     thread.dwSize = sizeof thread;
-    for (BOOL more = ::Thread32First(snapshot, &thread); more; more = ::Thread32Next(snapshot, &thread))
-        count += thread.th32OwnerProcessID == ::GetCurrentProcessId() ? 1 : 0;
+    for (BOOL more = ::Thread32First(snapshot, &thread); more && !found; more = ::Thread32Next(snapshot, &thread))
+        found = thread.th32ThreadID == threadId && thread.th32OwnerProcessID == ::GetCurrentProcessId();
     ::CloseHandle(snapshot);
-    return count;
+    return found;
 }
 
 }  // namespace
@@ -169,26 +169,33 @@ TEST(UsageReporter, TheWorkerRunsOnlyWhileReportsAreQueued)
     TempDir empty;
     const CString missing = empty.File(L"OrvynStat.dll");
     CUsageReporter reporter;
+    EXPECT_EQ(reporter.WorkerThreadId(), 0u);
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        const size_t idle = ThreadCount();
+        CHandle worker;
         {
             CLoopbackReceiver receiver(CLoopbackReceiver::Answer::Never);
             ASSERT_TRUE(receiver.IsListening());
-            const size_t withReceiver = ThreadCount();
             reporter.Post(StatLibraryPath(),
                           MakeUsageReport(receiver.ServerArgument(), L"", L"", L"Start", L"2009-5-7"));
-            // Held by the silent server: the worker is there.
+            // Held by the silent server: the worker is there, a thread of this process.
             ASSERT_TRUE(PumpUntil([&] { return receiver.Requests().size() == 1; }, 4 * kUsageReportWaitMs));
-            EXPECT_GT(ThreadCount(), withReceiver);
+            const DWORD workerId = reporter.WorkerThreadId();
+            ASSERT_NE(workerId, 0u);
+            EXPECT_TRUE(IsThreadOfThisProcess(workerId));
+            worker.Attach(::OpenThread(SYNCHRONIZE, FALSE, workerId));
+            ASSERT_FALSE(worker.IsNull());
+            EXPECT_EQ(::WaitForSingleObject(worker, 0), static_cast<DWORD>(WAIT_TIMEOUT));
             // Queued behind it, for the same worker.
             reporter.Post(missing, MakeUsageReport(receiver.ServerArgument(), L"", L"", L"Exit", L"2009-5-7"));
+            EXPECT_EQ(reporter.WorkerThreadId(), workerId);
         }
         // The server has gone, and with it the first report's wait.
         ASSERT_TRUE(reporter.WaitForReports(4 * kUsageReportWaitMs));
         EXPECT_EQ(reporter.FinishedCount(), 2 * round);
-        EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= idle; }, 5000))
-            << ThreadCount() << " threads, " << idle << " before the reports";
+        // Nothing left: the worker ends.
+        EXPECT_EQ(::WaitForSingleObject(worker, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+        EXPECT_EQ(reporter.WorkerThreadId(), 0u);
     }
 }
 
