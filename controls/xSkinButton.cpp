@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 
@@ -188,6 +189,11 @@ void CxSkinButton::ReleaseBitmaps()
     m_bmpMask.DeleteObject();
     m_bmpOver.DeleteObject();
     m_bmpFocus.DeleteObject();
+    m_faces[FaceNormal] = std::addressof(m_bmpNormal);
+    m_faces[FaceDown] = std::addressof(m_bmpDown);
+    m_faces[FaceOver] = std::addressof(m_bmpOver);
+    m_faces[FaceFocus] = std::addressof(m_bmpFocus);
+    m_faces[FaceDisabled] = std::addressof(m_bmpDisabled);
 }
 
 void CxSkinButton::SetSkin(const CPictureFile& normal, const CPictureFile& down, const CPictureFile& over,
@@ -196,13 +202,18 @@ void CxSkinButton::SetSkin(const CPictureFile& normal, const CPictureFile& down,
 {
     ReleaseBitmaps();
     // Skins often name one file for several states: each file is read once,
-    // and a state that repeats a path gets its own copy of that picture.
+    // and a state that repeats a path shows the picture of the first state
+    // that named it, which owns it.
     struct State {
+        Face face;
         CBitmap& bitmap;
         const CPictureFile& file;
     };
-    const State states[] = {{m_bmpNormal, normal}, {m_bmpDown, down}, {m_bmpOver, over}, {m_bmpFocus, focus},
-                            {m_bmpDisabled, disabled.IsEmpty() ? normal : disabled}};
+    const State states[] = {{FaceNormal, m_bmpNormal, normal},
+                            {FaceDown, m_bmpDown, down},
+                            {FaceOver, m_bmpOver, over},
+                            {FaceFocus, m_bmpFocus, focus},
+                            {FaceDisabled, m_bmpDisabled, disabled.IsEmpty() ? normal : disabled}};
     for (size_t i = 0; i < std::size(states); ++i) {
         const State& state = states[i];
         if (state.file.IsEmpty())
@@ -212,8 +223,8 @@ void CxSkinButton::SetSkin(const CPictureFile& normal, const CPictureFile& down,
         });
         if (first == states + i)
             LoadBitmapFileScaled(state.bitmap, state.file, false);
-        else if (!first->bitmap.IsNull())
-            state.bitmap.Attach(CopyBitmap(first->bitmap));
+        else
+            m_faces[state.face] = std::addressof(first->bitmap);
     }
 
     m_nDrawMode = std::max<short>(DrawNormal, std::min<short>(DrawTile, drawMode));
@@ -390,10 +401,11 @@ void CxSkinButton::DrawItem(DRAWITEMSTRUCT* item)
     auto fillFace = [&] { ::FillRect(dc, &rect, ::GetSysColorBrush(COLOR_BTNFACE)); };
 
     if (item->itemState & ODS_DISABLED) {
-        if (m_bmpDisabled.IsNull())
+        const CBitmap& disabled = *m_faces[FaceDisabled];
+        if (disabled.IsNull())
             fillFace();
         else
-            DrawBitmap(dc, m_bmpDisabled, rect);
+            DrawBitmap(dc, disabled, rect);
         if (m_nBorder)
             ::DrawEdge(dc, const_cast<RECT*>(&rect), EDGE_RAISED, BF_RECT);
         // Embossed: highlight first, grey text one pixel up and left.
@@ -404,19 +416,22 @@ void CxSkinButton::DrawItem(DRAWITEMSTRUCT* item)
     } else {
         UINT edge;
         if ((item->itemState & ODS_SELECTED) || m_bChecked) {
-            if (m_bmpDown.IsNull())
+            const CBitmap& down = *m_faces[FaceDown];
+            if (down.IsNull())
                 fillFace();
             else
-                DrawBitmap(dc, m_bmpDown, rect);
+                DrawBitmap(dc, down, rect);
             ::OffsetRect(&textRect, 1, 1);
             edge = EDGE_SUNKEN;
         } else {
+            const CBitmap& over = *m_faces[FaceOver];
+            const CBitmap& focus = *m_faces[FaceFocus];
             if (m_bmpNormal.IsNull())
                 fillFace();
-            else if (m_bHovering && !m_bmpOver.IsNull())
-                DrawBitmap(dc, m_bmpOver, rect);
-            else if ((item->itemState & ODS_FOCUS) && !m_bmpFocus.IsNull())
-                DrawBitmap(dc, m_bmpFocus, rect);
+            else if (m_bHovering && !over.IsNull())
+                DrawBitmap(dc, over, rect);
+            else if ((item->itemState & ODS_FOCUS) && !focus.IsNull())
+                DrawBitmap(dc, focus, rect);
             else
                 DrawBitmap(dc, m_bmpNormal, rect);
             edge = EDGE_RAISED;

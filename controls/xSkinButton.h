@@ -8,6 +8,8 @@
 // other controls of its dialog group.
 #pragma once
 
+#include <memory>
+
 #include "framework/CString.h"
 #include "framework/Controls.h"
 #include "framework/Gdi.h"
@@ -32,9 +34,9 @@ public:
     // Six files, any of them empty; a plain path is a picture at its own
     // size, and a file with a factor is resampled for the display's scale (the
     // mask by nearest neighbour, so its shape stays black and white). An empty
-    // disabled path reuses the normal picture. Without a mask the button takes
-    // the normal picture's size; with one it takes the mask's shape, and in
-    // DrawNormal its size.
+    // disabled path reuses the normal picture. States that name one file
+    // share one picture. Without a mask the button takes the normal picture's
+    // size; with one it takes the mask's shape, and in DrawNormal its size.
     void SetSkin(const CPictureFile& normal, const CPictureFile& down, const CPictureFile& over,
                  const CPictureFile& disabled, const CPictureFile& focus, const CPictureFile& mask,
                  short drawMode = DrawNormal, short border = 0, short focusMargin = 0);
@@ -60,7 +62,7 @@ public:
     HRGN GetClipRegion() const noexcept { return m_hClipRgn; }
     HWND GetToolTipWindow() const noexcept { return m_toolTip; }
     const CBitmap& GetNormalBitmap() const noexcept { return m_bmpNormal; }
-    const CBitmap& GetDisabledBitmap() const noexcept { return m_bmpDisabled; }
+    const CBitmap& GetDisabledBitmap() const noexcept { return *m_faces[FaceDisabled]; }
     const CBitmap& GetMaskBitmap() const noexcept { return m_bmpMask; }
 
     // Free for the owner: a quick-link address or a display name.
@@ -85,6 +87,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    enum Face { FaceNormal, FaceDown, FaceOver, FaceFocus, FaceDisabled, FaceCount };
+
     void DrawBitmap(HDC dc, const CBitmap& bitmap, const RECT& rect) const;
     void ResizeTo(SIZE size);
     void CreateToolTipIfWanted();
@@ -105,6 +109,11 @@ private:
     CBitmap m_bmpMask;             // black: opaque, white: transparent
     CBitmap m_bmpOver;
     CBitmap m_bmpFocus;
+    // The picture each state shows: its own, or an earlier state's that was
+    // read from the same file. A window-sized picture named for all five
+    // states is held once, not five times.
+    const CBitmap* m_faces[FaceCount] = {std::addressof(m_bmpNormal), std::addressof(m_bmpDown), std::addressof(m_bmpOver),
+                                         std::addressof(m_bmpFocus), std::addressof(m_bmpDisabled)};
     short m_nFocusMargin = 0;      // never negative
     COLORREF m_crText;
     HRGN m_hClipRgn = nullptr;     // owned by the window once given to it

@@ -355,10 +355,11 @@ TEST_F(SkinButtonTest, StatesNamingTheSameFileEachShowIt)
         const wchar_t* over;
         const wchar_t* disabled;
         COLORREF normalFace, downFace, overFace, disabledFace;
+        bool disabledIsTheNormalPicture;  // one file, read once and held once
     } cases[] = {
-        {L"over.bmp", L"over.bmp", L"over.bmp", L"over.bmp", kOver, kOver, kOver, kOver},
-        {L"normal.bmp", L"down.bmp", L"normal.bmp", L"down.bmp", kNormal, kDown, kNormal, kDown},
-        {L"normal.bmp", L"down.bmp", L"down.bmp", L"", kNormal, kDown, kDown, kNormal},
+        {L"over.bmp", L"over.bmp", L"over.bmp", L"over.bmp", kOver, kOver, kOver, kOver, true},
+        {L"normal.bmp", L"down.bmp", L"normal.bmp", L"down.bmp", kNormal, kDown, kNormal, kDown, false},
+        {L"normal.bmp", L"down.bmp", L"down.bmp", L"", kNormal, kDown, kDown, kNormal, true},
     };
     UINT id = 950;
     for (const Case& c : cases) {
@@ -370,7 +371,8 @@ TEST_F(SkinButtonTest, StatesNamingTheSameFileEachShowIt)
         HBITMAP normalBitmap = button->GetNormalBitmap();
         HBITMAP disabledBitmap = button->GetDisabledBitmap();
         ASSERT_NE(normalBitmap, nullptr);
-        EXPECT_NE(disabledBitmap, normalBitmap);
+        ASSERT_NE(disabledBitmap, nullptr);
+        EXPECT_EQ(disabledBitmap == normalBitmap, c.disabledIsTheNormalPicture);
         EXPECT_EQ(Face(button->m_hWnd), c.normalFace);
         // The pushed look needs the pointer over the button.
         ASSERT_TRUE(MovePointerTo(button->m_hWnd, 6, 6));
@@ -440,9 +442,8 @@ TEST_F(SkinButtonTest, LoadingTwiceKeepsOnlyTheNewPictures)
     HBITMAP firstNormal = button->GetNormalBitmap();
     HBITMAP firstDisabled = button->GetDisabledBitmap();
     ASSERT_NE(firstNormal, nullptr);
-    // The disabled picture is a second load of the normal file, not a share.
-    ASSERT_NE(firstDisabled, nullptr);
-    EXPECT_NE(firstDisabled, firstNormal);
+    // Without a path of its own the disabled state shows the normal picture.
+    EXPECT_EQ(firstDisabled, firstNormal);
 
     button->SetSkin(Picture(L"over.bmp"), CString(), CString(), CString(), CString(), CString(), 0, 0, 0);
     EXPECT_EQ(::GetObjectType(firstNormal), 0u);
