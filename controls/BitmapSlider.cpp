@@ -134,15 +134,18 @@ bool CBitmapSlider::LoadPartImages(const CPictureFile& normalPath, const CPictur
     if (transparent)
         BuildMask(normal, normalMask, transparentColour, pixelX, pixelY);
     const bool samePicture = activePath.path == normalPath.path && activePath.factor == normalPath.factor;
-    if (!samePicture && !FileExists(activePath.path)) {
-        hasActive = false;
-        return true;
-    }
     active.DeleteObject();
     // The same file for both states is read once.
     if (samePicture)
         active.Attach(CopyBitmap(normal));
     if (active.IsNull() && !LoadBitmapFileScaled(active, activePath, false)) {
+        // Whether the file is there matters only now: none, and the part
+        // has no active picture; there but unreadable, and the load fails.
+        if (!samePicture && !FileExists(activePath.path)) {
+            activeMask.DeleteObject();
+            hasActive = false;
+            return true;
+        }
         normal.DeleteObject();
         if (transparent)
             normalMask.DeleteObject();
@@ -157,14 +160,16 @@ bool CBitmapSlider::LoadPartImages(const CPictureFile& normalPath, const CPictur
 bool CBitmapSlider::LoadChannelImages(const CPictureFile& normalPath, const CPictureFile& activePath, bool transparent,
                                       COLORREF transparentColour, int pixelX, int pixelY)
 {
-    if (!FileExists(normalPath.path)) {
+    // A missing file is no track; one that is there but cannot be read is a
+    // failure. The disk is asked about it only when the read has failed.
+    if (!LoadPartImages(normalPath, activePath, transparent, transparentColour, pixelX, pixelY, m_bmpChannel,
+                        m_bmpChannelMask, m_bmpChannelActive, m_bmpChannelActiveMask, m_bChannelActive)) {
+        if (FileExists(normalPath.path))
+            return false;
         m_bChannel = false;
         ReleaseChannel();
         return true;
     }
-    if (!LoadPartImages(normalPath, activePath, transparent, transparentColour, pixelX, pixelY, m_bmpChannel,
-                        m_bmpChannelMask, m_bmpChannelActive, m_bmpChannelActiveMask, m_bChannelActive))
-        return false;
 
     const SIZE size = m_bmpChannel.GetSize();
     m_nChannelWidth = size.cx;
@@ -184,14 +189,15 @@ bool CBitmapSlider::LoadChannelImages(const CPictureFile& normalPath, const CPic
 bool CBitmapSlider::LoadThumbImages(const CPictureFile& normalPath, const CPictureFile& activePath, bool transparent,
                                     COLORREF transparentColour, int pixelX, int pixelY)
 {
-    if (!FileExists(normalPath.path)) {
+    // As for the track: a missing file is no thumb, an unreadable one a failure.
+    if (!LoadPartImages(normalPath, activePath, transparent, transparentColour, pixelX, pixelY, m_bmpThumb,
+                        m_bmpThumbMask, m_bmpThumbActive, m_bmpThumbActiveMask, m_bThumbActive)) {
+        if (FileExists(normalPath.path))
+            return false;
         m_bThumb = false;
         ReleaseThumb();
         return true;
     }
-    if (!LoadPartImages(normalPath, activePath, transparent, transparentColour, pixelX, pixelY, m_bmpThumb,
-                        m_bmpThumbMask, m_bmpThumbActive, m_bmpThumbActiveMask, m_bThumbActive))
-        return false;
 
     const SIZE size = m_bmpThumb.GetSize();
     m_nThumbWidth = size.cx;
