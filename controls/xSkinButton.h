@@ -112,8 +112,9 @@ private:
     // The picture each state shows: its own, or an earlier state's that was
     // read from the same file. A window-sized picture named for all five
     // states is held once, not five times.
-    const CBitmap* m_faces[FaceCount] = {std::addressof(m_bmpNormal), std::addressof(m_bmpDown), std::addressof(m_bmpOver),
-                                         std::addressof(m_bmpFocus), std::addressof(m_bmpDisabled)};
+    const CBitmap* m_faces[FaceCount] = {std::addressof(m_bmpNormal), std::addressof(m_bmpDown),
+                                         std::addressof(m_bmpOver), std::addressof(m_bmpFocus),
+                                         std::addressof(m_bmpDisabled)};
     short m_nFocusMargin = 0;      // never negative
     COLORREF m_crText;
     HRGN m_hClipRgn = nullptr;     // owned by the window once given to it
