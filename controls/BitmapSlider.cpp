@@ -121,9 +121,10 @@ void CBitmapSlider::ReleaseThumb()
     m_ptThumbBackground = POINT{-1, -1};
 }
 
-// Loads a part's normal picture and, when its file exists, its active one,
-// with their masks when the part is drawn transparently. An existing file
-// that is no bitmap fails the load and leaves the normal picture released.
+// Loads a part's normal picture and, when its file exists and is another
+// one, its active picture, with their masks when the part is drawn
+// transparently. An existing file that is no bitmap fails the load and leaves
+// the normal picture released.
 bool CBitmapSlider::LoadPartImages(const CPictureFile& normalPath, const CPictureFile& activePath, bool transparent,
                                    COLORREF transparentColour, int pixelX, int pixelY, CBitmap& normal,
                                    CBitmap& normalMask, CBitmap& active, CBitmap& activeMask, bool& hasActive)
@@ -133,16 +134,18 @@ bool CBitmapSlider::LoadPartImages(const CPictureFile& normalPath, const CPictur
         return false;
     if (transparent)
         BuildMask(normal, normalMask, transparentColour, pixelX, pixelY);
-    const bool samePicture = activePath.path == normalPath.path && activePath.factor == normalPath.factor;
     active.DeleteObject();
-    // The same file for both states is read once.
-    if (samePicture)
-        active.Attach(CopyBitmap(normal));
-    if (active.IsNull() && !LoadBitmapFileScaled(active, activePath, false)) {
+    activeMask.DeleteObject();
+    // The same file for both states: the normal picture serves both, read
+    // and held once.
+    if (activePath.path == normalPath.path && activePath.factor == normalPath.factor) {
+        hasActive = false;
+        return true;
+    }
+    if (!LoadBitmapFileScaled(active, activePath, false)) {
         // Whether the file is there matters only now: none, and the part
         // has no active picture; there but unreadable, and the load fails.
-        if (!samePicture && !FileExists(activePath.path)) {
-            activeMask.DeleteObject();
+        if (!FileExists(activePath.path)) {
             hasActive = false;
             return true;
         }

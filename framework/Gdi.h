@@ -195,11 +195,6 @@ private:
 // bitmap as it was; on success the bitmap owns the new picture.
 bool LoadBitmapFile(CBitmap& bitmap, const CString& path);
 
-// A copy of a picture in the same format, made without a device context
-// (CopyImage goes through the screen's context on every call, which costs
-// about half a millisecond under Wine); null when it cannot be read.
-HBITMAP CopyBitmap(HBITMAP source);
-
 // A picture file and the factor it is drawn at: 1 for a picture rendered for
 // the window's scale, otherwise the program resamples it. A path alone
 // converts, at factor 1.
