@@ -45,7 +45,6 @@ struct CUsageReporter::Shared {
     int sent = 0;
     CHandle idleEvent{::CreateEventW(nullptr, TRUE, TRUE, nullptr)};    // manual-reset: nothing under way
     CHandle thread;    // null while no worker runs
-    DWORD threadId = 0;
 };
 
 bool CUsageReporter::Shared::StartThread(const std::shared_ptr<Shared>& self)
@@ -54,10 +53,9 @@ bool CUsageReporter::Shared::StartThread(const std::shared_ptr<Shared>& self)
         return true;
     // The thread owns a reference of its own; it drops it when it ends.
     auto* threadShare = new std::shared_ptr<Shared>(self);
-    thread.Attach(::CreateThread(nullptr, 0, &CUsageReporter::ThreadMain, threadShare, 0, &threadId));
+    thread.Attach(::CreateThread(nullptr, 0, &CUsageReporter::ThreadMain, threadShare, 0, nullptr));
     if (thread.IsNull()) {
         delete threadShare;
-        threadId = 0;
         return false;
     }
     return true;
@@ -104,7 +102,7 @@ int CUsageReporter::SentCount() const
 DWORD CUsageReporter::WorkerThreadId() const
 {
     CCriticalSectionLock hold(m_shared->lock);
-    return m_shared->threadId;
+    return m_shared->thread ? ::GetThreadId(m_shared->thread) : 0;
 }
 
 DWORD WINAPI CUsageReporter::ThreadMain(void* param)
@@ -121,7 +119,6 @@ DWORD WINAPI CUsageReporter::ThreadMain(void* param)
             // idle program needs none.
             if (shared->stopping || shared->queue.empty()) {
                 shared->thread.Close();
-                shared->threadId = 0;
                 return 0;
             }
             job = std::move(shared->queue.front());
