@@ -127,14 +127,15 @@ void COrvynMainDlg::OnNetworkUp()
 {
     m_service.Show(true);
     m_face.ShowOffline(false);
+    // At the start the window is still being dressed: it is shown once it is
+    // painted and opaque (ShowDressed).
+    if (m_bStarting) {
+        m_bShowWhenDressed = true;
+        return;
+    }
     // The window comes to the front whenever the network returns, also from the tray.
     ShowWindow(SW_HIDE);
-    // At the start it is still transparent: it is activated once it is
-    // dressed and opaque (ShowDressed).
-    if (m_bStarting)
-        ShowWindow(SW_SHOWNOACTIVATE);
-    else
-        ShowAndActivate();
+    ShowAndActivate();
 }
 
 void COrvynMainDlg::OnNetworkDown()

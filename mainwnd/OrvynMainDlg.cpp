@@ -186,15 +186,12 @@ BOOL COrvynMainDlg::OnInitDialog()
     m_startupProfile.Run(CStartupProfile::Browser,
                          [&] { NavigateMain(DoGetAppInfo(UserEnum_AppInfo::Home) + settings.skin); });
 
-    // The logged-out look's controls go while the window is still hidden,
-    // where hiding them costs nothing; the network check may show the menu
-    // again, so the look is set once more after it, as before.
-    ShowLoggedInControls(IsLoggedInState(), settings);
-
     // Remember the opposite of the real state, so that the first poll acts.
     m_bLastNetworkUp = !IsNetworkUp();
     CheckNetwork();
 
+    // After the check, which may show the menu again; the window is still
+    // hidden, where showing and hiding controls costs no painting.
     ShowLoggedInControls(IsLoggedInState(), settings);
 
     ShowDressed(settings.WindowOpacity());
@@ -207,17 +204,21 @@ BOOL COrvynMainDlg::OnInitDialog()
     return TRUE;
 }
 
-// The first frame anyone sees is the whole look. The network check showed
-// the window transparent and inactive; it is painted, child controls and
-// browser included, then made opaque, and only then activated. Offline, the
-// dialog shows it itself once the start is done.
+// The first frame anyone sees is the whole look. The window is shown
+// transparent and inactive, without the erase that a show does, since every
+// control of the look was set while it was hidden; it is painted once, child
+// controls and browser included, then made opaque, and only then activated.
+// Offline, the dialog shows it itself once the start is done.
 void COrvynMainDlg::ShowDressed(int alpha)
 {
-    const bool shown = IsWindowVisible();
-    if (shown)
-        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (m_bShowWhenDressed) {
+        SetWindowPos(nullptr, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        ::RedrawWindow(m_hWnd, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
     ApplyOpacity(alpha);
-    if (shown)
+    if (m_bShowWhenDressed)
         ShowAndActivate();
 }
 
