@@ -348,6 +348,7 @@ def resident_phase(args, programs, results):
                     wait = proc_stat(pid)["start"] + IDLE_AFTER - boot_clock()
                     if wait > 0:
                         time.sleep(wait)
+                    results[name]["anon_settled"].append(anon_mb(pid))
             watches = {name: IdleWatch(pid) for name, (_, pid) in running.items() if pid}
             end = time.monotonic() + args.idle
             while time.monotonic() < end:
@@ -372,7 +373,7 @@ def resident_phase(args, programs, results):
 
 
 def alone_memory(args, name, program_win, results):
-    """Memory 5 s after start of one program started on its own."""
+    """Memory 5 s and 10 s after start of one program started on its own."""
     stop = os.path.join(args.work, "stop-%s" % name)
     if os.path.exists(stop):
         os.remove(stop)
@@ -389,6 +390,10 @@ def alone_memory(args, name, program_win, results):
             time.sleep(wait)
         results[name]["memory"].append(rss_mb(pid))
         results[name]["anon"].append(anon_mb(pid))
+        wait = proc_stat(pid)["start"] + IDLE_AFTER - boot_clock()
+        if wait > 0:
+            time.sleep(wait)
+        results[name]["anon_settled"].append(anon_mb(pid))
     except (OSError, RuntimeError) as e:
         print("  %s: %s" % (name, e), file=sys.stderr)
     finally:
@@ -420,7 +425,9 @@ def aims(results):
                                    ("OrvynMain", "anon_idle_end", 3.0,
                                     "anonymous memory at the end of the idle window, above the floor"),
                                    ("no-stat", "anon", 1.5,
-                                    "anonymous memory without OrvynStat.dll, above the floor")):
+                                    "anonymous memory without OrvynStat.dll, above the floor"),
+                                   ("no-stat", "anon_settled", 1.5,
+                                    "the same 10 s after start, once Wine has let go of the start's ended threads")):
         mine, theirs = m(name, key), m("floor", key)
         if mine is not None and theirs is not None:
             rows.append((what, "%+.1f MB" % (mine - theirs), "<= +%.1f MB" % limit, mine - theirs <= limit))
@@ -448,6 +455,7 @@ def report(args, results):
         ("start-up to that window at full opacity", "opaque", "%.1f ms"),
         ("resident memory 5 s after start", "memory", "%.1f MB"),
         ("anonymous memory 5 s after start, the \"Start\" report done", "anon", "%.1f MB"),
+        ("anonymous memory 10 s after start", "anon_settled", "%.1f MB"),
         ("anonymous memory at the end of the idle window", "anon_idle_end", "%.1f MB"),
         ("CPU time of the first 5 s", "start_cpu", "%.0f ms"),
         ("voluntary context switches of the first 5 s", "start_switches", "%.0f"),
@@ -468,7 +476,7 @@ def report(args, results):
         out.append("| %s | %s | %s | %s | %s | %s | %s | %s |" % (
             title, cells[0], cells[1], cells[2], cells[3], ratio(m["OrvynMain"], m["floor"]),
             ratio(m["no-stat"], m["floor"]), ratio(m["bare"], m["floor"])))
-        if key in ("memory", "anon", "anon_idle_end") and m["floor"] is not None:
+        if key in ("memory", "anon", "anon_settled", "anon_idle_end") and m["floor"] is not None:
             above = ["%+.1f MB" % (m[n] - m["floor"]) if m[n] is not None else "" for n in ("OrvynMain", "no-stat")]
             out.append("| — above the floor | %s | %s | | | | | |" % tuple(above))
         if key == "idle_switches":
@@ -482,6 +490,13 @@ def report(args, results):
                    "no-stat is the program without OrvynStat.dll beside it, started alone after each "
                    "round (one instance at a time), memory only; "
                    "anonymous memory is RssAnon of the Wine process." % (sum(done), len(done)))
+        out.append("")
+        out.append("Under Wine every thread holds about 1 MB of touched memory in its stack area, and the memory "
+                   "of the thread that ended last is kept until another thread ends. The program's start-up "
+                   "threads (the picture reader, the tray icon, the network check's library, the report's worker) "
+                   "have ended by the 5 s sample, but the last of them is still held then: the first thread to end "
+                   "after them is Wine's own pool worker of the first page request, about 5 s after that request. "
+                   "The floor ends no thread before it. The 10 s sample is after it.")
     out.append("")
     out.append("Start-up is timed by the launcher from the process's creation. \"A visible window\" is the first "
                "moment a window of the program is visible; the program's is then still nearly transparent and "
@@ -494,9 +509,9 @@ def report(args, results):
         parts = [median([p[i] for p in profiles]) for i in range(len(PROFILE_PARTS))]
         out.append("")
         out.append("OrvynMain's start-up in its parts, as the main window measures them and tells a debugger "
-                   "(medians of %d runs). The window shows nearly transparent in the network check, part of the "
-                   "rest; it is painted, raised to its opacity and activated, and then the \"Start\" report is "
-                   "handed over:" % len(profiles))
+                   "(medians of %d runs). Once dressed, the window shows nearly transparent, part of the rest; it "
+                   "is painted, raised to its opacity and activated, and then the \"Start\" report is handed "
+                   "over:" % len(profiles))
         out.append("")
         out.append("| part | ms |")
         out.append("|---|---|")
@@ -506,8 +521,8 @@ def report(args, results):
                   "— skins: the pictures of the window's controls",
                   "— tray icon",
                   "— the \"Start\" report's hand-over to its thread, after the window shows",
-                  "— the rest: subclassing, icons, placement, region, the window's show in the network check, "
-                  "the logged-out look, the first paint, the opacity and the activation")
+                  "— the rest: subclassing, icons, placement, region, the network check, the logged-out look, "
+                  "the window's show, the first paint, the opacity and the activation")
         for title, value in zip(titles, parts):
             out.append("| %s | %.1f |" % (title, value))
     out.append("")
@@ -567,7 +582,7 @@ def main():
     programs = {"OrvynMain": windows_path(args.program), "floor": windows_path(args.floor),
                 "bare": windows_path(args.bare)}
     args.no_stat_win = windows_path(args.no_stat) if args.no_stat else None
-    results = {name: {"startup": [], "opaque": [], "memory": [], "anon": [], "anon_idle_end": [],
+    results = {name: {"startup": [], "opaque": [], "memory": [], "anon": [], "anon_settled": [], "anon_idle_end": [],
                       "start_cpu": [], "start_switches": [], "idle_cpu": [], "idle_switches": [],
                       "idle_per_poll": [], "report_done": [], "profile": [], "ended": [], "home": []}
                for name in ("OrvynMain", "no-stat", "floor", "bare")}
