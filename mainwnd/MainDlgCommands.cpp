@@ -128,11 +128,9 @@ void COrvynMainDlg::OnNetworkUp()
     m_service.Show(true);
     m_face.ShowOffline(false);
     // At the start the window is still being dressed: it is shown once it is
-    // painted and opaque (ShowDressed).
-    if (m_bStarting) {
-        m_bShowWhenDressed = true;
+    // painted and opaque (ShowDressed), with the network up or down.
+    if (m_bStarting)
         return;
-    }
     // The window comes to the front whenever the network returns, also from the tray.
     ShowWindow(SW_HIDE);
     ShowAndActivate();

@@ -204,22 +204,18 @@ BOOL COrvynMainDlg::OnInitDialog()
     return TRUE;
 }
 
-// The first frame anyone sees is the whole look. The window is shown
-// transparent and inactive, without the erase that a show does, since every
-// control of the look was set while it was hidden; it is painted once, child
-// controls and browser included, then made opaque, and only then activated.
-// Offline, the dialog shows it itself once the start is done.
+// The first frame anyone sees is the whole look, online or offline. The
+// window is shown transparent and inactive, without the erase that a show
+// does, since every control of the look was set while it was hidden; it is
+// painted once, child controls and browser included, then made opaque, and
+// only then activated. The dialog finds it shown and leaves it so.
 void COrvynMainDlg::ShowDressed(int alpha)
 {
-    if (m_bShowWhenDressed) {
-        SetWindowPos(nullptr, 0, 0, 0, 0,
-                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-        ::RedrawWindow(m_hWnd, nullptr, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    }
+    SetWindowPos(nullptr, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ApplyOpacity(alpha);
-    if (m_bShowWhenDressed)
-        ShowAndActivate();
+    ShowAndActivate();
 }
 
 void COrvynMainDlg::PlaceAtStartUpPosition()

@@ -205,7 +205,6 @@ protected:
     bool m_bSettingsOpen = false;
     bool m_bExitRequested = false;      // the missing-picture exit is on its way
     bool m_bStarting = true;            // OnInitDialog has not yet shown the dressed window
-    bool m_bShowWhenDressed = false;    // the start's network check found the network up
 
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()

@@ -8,6 +8,7 @@
 
 #include "app/OrvynMainApp.h"
 #include "core/ServiceLinks.h"
+#include "core/PlatformUtil.h"
 #include "core/Settings.h"
 #include "core/SkinPaths.h"
 #include "framework/PictureBatch.h"
@@ -307,23 +308,41 @@ TEST_F(MainWindow, StoredOpacityBelowTenStartsOpaqueWhileTheSliderKeepsItsLimits
     }
 }
 
-// Nobody sees a half-dressed window: it is painted, its controls too, while
-// still nearly transparent, and it is raised to its opacity and activated
-// only then.
+namespace {
+// The network as the start's check finds it, for the test's life.
+bool g_networkUp = true;
+bool ProbeNetwork() { return g_networkUp; }
+struct ScopedNetworkProbe {
+    NetworkProbe previous = SetNetworkProbe(&ProbeNetwork);
+    ~ScopedNetworkProbe() { SetNetworkProbe(previous); }
+};
+}  // namespace
+
+// Nobody sees a half-dressed window, online or offline: it is painted, its
+// controls too, while still nearly transparent, and it is raised to its
+// opacity and activated only then.
 TEST_F(MainWindow, TheFirstFrameShownIsTheWholeLook)
 {
     Store(L"Opacity", L"200");
-    CMainDlgProbe& dlg = Open();
+    const ScopedNetworkProbe probe;
+    for (bool networkUp : {true, false}) {
+        SCOPED_TRACE(networkUp ? "network up" : "network down");
+        g_networkUp = networkUp;
+        CMainDlgProbe& dlg = Open();
 
-    ASSERT_TRUE(dlg.m_firstPaint.seen);
-    EXPECT_TRUE(dlg.m_firstPaint.visible);
-    EXPECT_EQ(dlg.m_firstPaint.alpha, 1);
+        ASSERT_TRUE(dlg.m_firstPaint.seen);
+        EXPECT_TRUE(dlg.m_firstPaint.visible);
+        EXPECT_EQ(dlg.m_firstPaint.alpha, 1);
 
-    ASSERT_TRUE(dlg.m_firstActivation.seen);
-    EXPECT_EQ(dlg.m_firstActivation.alpha, 200);
-    EXPECT_GE(dlg.m_firstActivation.paintsBefore, 1);
-    EXPECT_EQ(dlg.m_firstActivation.controlsLeftToPaint, 0);
-    EXPECT_EQ(::GetForegroundWindow(), dlg.m_hWnd);
+        ASSERT_TRUE(dlg.m_firstActivation.seen);
+        EXPECT_EQ(dlg.m_firstActivation.alpha, 200);
+        EXPECT_GE(dlg.m_firstActivation.paintsBefore, 1);
+        EXPECT_EQ(dlg.m_firstActivation.controlsLeftToPaint, 0);
+        EXPECT_EQ(::GetForegroundWindow(), dlg.m_hWnd);
+        // Offline, the notice is part of that look.
+        EXPECT_EQ(Visible(IDC_IMG_OFFLINE), !networkUp);
+        dlg.DestroyWindow();
+    }
 }
 
 TEST_F(MainWindow, ACompletedDocumentWithTheLoginCookieSwitchesTheLookBothWays)
