@@ -127,8 +127,8 @@ void COrvynMainDlg::OnNetworkUp()
 {
     m_service.Show(true);
     m_face.ShowOffline(false);
-    // At the start the window is still being dressed: it is shown once it is
-    // painted and opaque (ShowDressed), with the network up or down.
+    // At the start the window is still being dressed: ShowDressed shows it
+    // once it is painted and opaque.
     if (m_bStarting)
         return;
     // The window comes to the front whenever the network returns, also from the tray.
