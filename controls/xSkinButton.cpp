@@ -161,7 +161,7 @@ BEGIN_MESSAGE_MAP(CxSkinButton, CButton)
     ON_MESSAGE(WM_SKINBUTTON_UNCHECK, OnUncheck)
 END_MESSAGE_MAP()
 
-CxSkinButton::CxSkinButton() : m_crText(::GetSysColor(COLOR_BTNTEXT)) {}
+CxSkinButton::CxSkinButton() : m_crText(::GetSysColor(COLOR_BTNTEXT)) { ShowOwnPictures(); }
 
 CxSkinButton::~CxSkinButton() = default;
 
@@ -189,11 +189,30 @@ void CxSkinButton::ReleaseBitmaps()
     m_bmpMask.DeleteObject();
     m_bmpOver.DeleteObject();
     m_bmpFocus.DeleteObject();
-    m_faces[FaceNormal] = std::addressof(m_bmpNormal);
-    m_faces[FaceDown] = std::addressof(m_bmpDown);
-    m_faces[FaceOver] = std::addressof(m_bmpOver);
-    m_faces[FaceFocus] = std::addressof(m_bmpFocus);
-    m_faces[FaceDisabled] = std::addressof(m_bmpDisabled);
+    ShowOwnPictures();
+}
+
+CBitmap& CxSkinButton::OwnPicture(Face face) noexcept
+{
+    switch (face) {
+    case FaceDown:
+        return m_bmpDown;
+    case FaceOver:
+        return m_bmpOver;
+    case FaceFocus:
+        return m_bmpFocus;
+    case FaceDisabled:
+        return m_bmpDisabled;
+    default:
+        return m_bmpNormal;
+    }
+}
+
+void CxSkinButton::ShowOwnPictures() noexcept
+{
+    // std::addressof: CBitmap's operator& hands out its handle's address.
+    for (int face = 0; face < FaceCount; ++face)
+        m_faces[face] = std::addressof(OwnPicture(static_cast<Face>(face)));
 }
 
 void CxSkinButton::SetSkin(const CPictureFile& normal, const CPictureFile& down, const CPictureFile& over,
@@ -206,14 +225,13 @@ void CxSkinButton::SetSkin(const CPictureFile& normal, const CPictureFile& down,
     // that named it, which owns it.
     struct State {
         Face face;
-        CBitmap& bitmap;
         const CPictureFile& file;
     };
-    const State states[] = {{FaceNormal, m_bmpNormal, normal},
-                            {FaceDown, m_bmpDown, down},
-                            {FaceOver, m_bmpOver, over},
-                            {FaceFocus, m_bmpFocus, focus},
-                            {FaceDisabled, m_bmpDisabled, disabled.IsEmpty() ? normal : disabled}};
+    const State states[] = {{FaceNormal, normal},
+                            {FaceDown, down},
+                            {FaceOver, over},
+                            {FaceFocus, focus},
+                            {FaceDisabled, disabled.IsEmpty() ? normal : disabled}};
     for (size_t i = 0; i < std::size(states); ++i) {
         const State& state = states[i];
         if (state.file.IsEmpty())
@@ -222,9 +240,9 @@ void CxSkinButton::SetSkin(const CPictureFile& normal, const CPictureFile& down,
             return earlier.file.path == state.file.path && earlier.file.factor == state.file.factor;
         });
         if (first == states + i)
-            LoadBitmapFileScaled(state.bitmap, state.file, false);
+            LoadBitmapFileScaled(OwnPicture(state.face), state.file, false);
         else
-            m_faces[state.face] = std::addressof(first->bitmap);
+            m_faces[state.face] = std::addressof(OwnPicture(first->face));
     }
 
     m_nDrawMode = std::max<short>(DrawNormal, std::min<short>(DrawTile, drawMode));

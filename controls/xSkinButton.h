@@ -8,8 +8,6 @@
 // other controls of its dialog group.
 #pragma once
 
-#include <memory>
-
 #include "framework/CString.h"
 #include "framework/Controls.h"
 #include "framework/Gdi.h"
@@ -95,6 +93,8 @@ private:
     void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) const;
     bool IsPointOverSelf(LPARAM clientPoint) const;
     void ReleaseBitmaps();
+    CBitmap& OwnPicture(Face face) noexcept;
+    void ShowOwnPictures() noexcept;  // every state shows the picture it holds
 
     bool m_bChecked = false;
     int m_nKind = KindPushButton;
@@ -112,9 +112,7 @@ private:
     // The picture each state shows: its own, or an earlier state's that was
     // read from the same file. A window-sized picture named for all five
     // states is held once, not five times.
-    const CBitmap* m_faces[FaceCount] = {std::addressof(m_bmpNormal), std::addressof(m_bmpDown),
-                                         std::addressof(m_bmpOver), std::addressof(m_bmpFocus),
-                                         std::addressof(m_bmpDisabled)};
+    const CBitmap* m_faces[FaceCount] = {};
     short m_nFocusMargin = 0;      // never negative
     COLORREF m_crText;
     HRGN m_hClipRgn = nullptr;     // owned by the window once given to it

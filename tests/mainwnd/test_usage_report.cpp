@@ -63,7 +63,7 @@ void ExpectStartThenExit(const CLoopbackReceiver& receiver, const std::string& g
 
 bool IsModuleLoaded(const wchar_t* name) { return ::GetModuleHandleW(name) != nullptr; }
 
-// The threads of this process now.
+// Whether the thread runs in this process.
 bool IsThreadOfThisProcess(DWORD threadId)
 {
     bool found = false;
