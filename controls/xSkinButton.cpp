@@ -189,7 +189,17 @@ void CxSkinButton::ReleaseBitmaps()
     m_bmpMask.DeleteObject();
     m_bmpOver.DeleteObject();
     m_bmpFocus.DeleteObject();
+    m_overFile = CPictureFile();
     ShowOwnPictures();
+}
+
+void CxSkinButton::ReadOverPicture()
+{
+    if (m_overFile.IsEmpty())
+        return;
+    LoadBitmapFileScaled(m_bmpOver, m_overFile, false);
+    // One try: a missing file shows the normal picture, as it would have.
+    m_overFile = CPictureFile();
 }
 
 CBitmap& CxSkinButton::OwnPicture(Face face) noexcept
@@ -236,13 +246,20 @@ void CxSkinButton::SetSkin(const CPictureFile& normal, const CPictureFile& down,
         const State& state = states[i];
         if (state.file.IsEmpty())
             continue;
-        const State* first = std::find_if(states, states + i, [&](const State& earlier) {
-            return earlier.file.path == state.file.path && earlier.file.factor == state.file.factor;
-        });
-        if (first == states + i)
-            LoadBitmapFileScaled(OwnPicture(state.face), state.file, false);
-        else
+        auto sameAsThis = [&](const State& other) {
+            return other.file.path == state.file.path && other.file.factor == state.file.factor;
+        };
+        const State* first = std::find_if(states, states + i, sameAsThis);
+        if (first != states + i) {
             m_faces[state.face] = std::addressof(OwnPicture(first->face));
+            continue;
+        }
+        // A picture only the mouse-over shows waits for the mouse: a skin
+        // change then reads only what its repaint shows.
+        if (state.face == FaceOver && std::none_of(states + i + 1, std::end(states), sameAsThis))
+            m_overFile = state.file;
+        else
+            LoadBitmapFileScaled(OwnPicture(state.face), state.file, false);
     }
 
     m_nDrawMode = std::max<short>(DrawNormal, std::min<short>(DrawTile, drawMode));
@@ -490,6 +507,7 @@ LRESULT CxSkinButton::OnMouseMove(WPARAM wParam, LPARAM lParam)
     } else if (!m_bHovering) {
         TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, 0};
         if (::TrackMouseEvent(&track)) {
+            ReadOverPicture();
             m_bHovering = true;
             Invalidate();
         }

@@ -35,6 +35,8 @@ public:
     // disabled path reuses the normal picture. States that name one file
     // share one picture. Without a mask the button takes the normal picture's
     // size; with one it takes the mask's shape, and in DrawNormal its size.
+    // A mouse-over picture that no other state shows is read when the mouse
+    // first comes over the button.
     void SetSkin(const CPictureFile& normal, const CPictureFile& down, const CPictureFile& over,
                  const CPictureFile& disabled, const CPictureFile& focus, const CPictureFile& mask,
                  short drawMode = DrawNormal, short border = 0, short focusMargin = 0);
@@ -95,6 +97,7 @@ private:
     void ReleaseBitmaps();
     CBitmap& OwnPicture(Face face) noexcept;
     void ShowOwnPictures() noexcept;  // every state shows the picture it holds
+    void ReadOverPicture();
 
     bool m_bChecked = false;
     int m_nKind = KindPushButton;
@@ -109,6 +112,7 @@ private:
     CBitmap m_bmpMask;             // black: opaque, white: transparent
     CBitmap m_bmpOver;
     CBitmap m_bmpFocus;
+    CPictureFile m_overFile;       // the mouse-over picture, until it is read
     // The picture each state shows: its own, or an earlier state's that was
     // read from the same file. A window-sized picture named for all five
     // states is held once, not five times.

@@ -95,10 +95,9 @@ void CMainFace::ListSkinPictures(const CString& skin, std::vector<CString>& path
         return;
     const SliderPictures slider(skin, m_nDpi);
     paths.insert(paths.end(), {slider.channel.path, slider.channelActive.path, slider.thumb.path});
-    for (const auto& title : kTitleButtons) {
+    // The buttons' mouse-over pictures wait for the mouse.
+    for (const auto& title : kTitleButtons)
         paths.push_back(GetSkinPictureFile(skin, title.picture, false, m_nDpi).path);
-        paths.push_back(GetSkinPictureFile(skin, title.picture, true, m_nDpi).path);
-    }
 }
 
 void CMainFace::ShowLoginButtons(bool show)

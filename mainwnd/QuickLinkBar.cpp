@@ -128,9 +128,20 @@ void CQuickLinkBar::SkinPanel(const CString& skin, const CStringArray& shownLink
 void CQuickLinkBar::ListPanelPictures(const CString& skin, std::vector<CString>& paths) const
 {
     if (m_bPanelExpanded && (skin != m_strPanelSkin || m_bPanelPicturesStale)) {
-        for (const CPictureFile& file : PanelPictures(skin))
-            paths.push_back(file.path);
+        const std::vector<CString> read = PathsReadAtOnce(PanelPictures(skin));
+        paths.insert(paths.end(), read.begin(), read.end());
     }
+}
+
+std::vector<CString> CQuickLinkBar::PathsReadAtOnce(const std::vector<CPictureFile>& panelPictures)
+{
+    std::vector<CString> paths;
+    for (size_t i = 0; i < panelPictures.size(); ++i) {
+        // The icons' mouse-over pictures wait for the mouse.
+        if (i >= 2 * kPanelIcons || i % 2 == 0)
+            paths.push_back(panelPictures[i].path);
+    }
+    return paths;
 }
 
 // In the order LoadPanelPictures reads them.
@@ -152,10 +163,7 @@ void CQuickLinkBar::LoadPanelPictures()
         return;
     m_bPanelPicturesStale = false;
     const std::vector<CPictureFile> files = PanelPictures(m_strPanelSkin);
-    std::vector<CString> paths;
-    for (const CPictureFile& file : files)
-        paths.push_back(file.path);
-    const auto readAhead = CPictureBatch::StartUnlessReading(std::move(paths));
+    const auto readAhead = CPictureBatch::StartUnlessReading(PathsReadAtOnce(files));
     const CPictureBatch::CScope takeReadAhead(readAhead.get());
     size_t next = 0;
     for (CxSkinButton& icon : m_btnPanelIcon) {

@@ -73,6 +73,7 @@ private:
     bool NeedsPicture(size_t button, const CString& picture) const;
     CPictureFile ButtonPicture(const CString& storedSkin, const CString& link) const;
     std::vector<CPictureFile> PanelPictures(const CString& skin) const;
+    static std::vector<CString> PathsReadAtOnce(const std::vector<CPictureFile>& panelPictures);
     void LoadPanelPictures();
 
     UINT m_nDpi = 96;

@@ -422,6 +422,45 @@ TEST_F(SkinButtonTest, OverPictureShowsAfterAMoveUntilTheButtonGoesDown)
     EXPECT_EQ(Face(window), kNormal);
 }
 
+// A skin change reads only what its repaint shows: the mouse-over picture
+// that no other state shows waits for the first hover of that skin.
+TEST_F(SkinButtonTest, OverPictureIsReadAtTheFirstHoverOfEachSkin)
+{
+    auto button = MakeButton(BS_PUSHBUTTON, 903);
+    HWND window = button->m_hWnd;
+    const CString late = Picture(L"late.bmp");
+    auto hoverFace = [&] {
+        ::SetCursorPos(5, 5);
+        PumpUntil([&] { return !button->IsHovering(); }, 10000);
+        EXPECT_TRUE(MovePointerTo(window, 6, 6));
+        button->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
+        return Face(window);
+    };
+    struct Step {
+        const char* what;
+        const wchar_t* skinnedOver;   // null: the skin stays
+        COLORREF written;             // into late.bmp before the hover; kBlack: left alone
+        COLORREF shown;
+    } steps[] = {
+        {"not there when skinned, there at the hover", L"late.bmp", kOver, kOver},
+        {"read once: a later change of the file is not seen", nullptr, kDown, kOver},
+        {"the next skin's picture, not the last one's", L"down.bmp", kBlack, kDown},
+        {"the same file in a new skin is read again", L"late.bmp", kBlack, kDown},
+        {"a missing file shows the normal picture", L"missing.bmp", kBlack, kNormal},
+    };
+    ::DeleteFileW(late);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.skinnedOver)
+            button->SetSkin(Picture(L"normal.bmp"), Picture(L"normal.bmp"), Picture(step.skinnedOver),
+                            Picture(L"normal.bmp"), Picture(L"normal.bmp"), CString(), 0, 0, 0);
+        if (step.written != kBlack) {
+            ASSERT_TRUE(WriteSolidBmp(late, 23, 17, step.written));
+        }
+        EXPECT_EQ(hoverFace(), step.shown);
+    }
+}
+
 TEST_F(SkinButtonTest, HandCursorOverTheButtonLeavesTheClassCursorAlone)
 {
     auto button = MakeButton(BS_PUSHBUTTON, 902);
