@@ -49,14 +49,14 @@ fi
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY no_proxy NO_PROXY
 
 build_all
-cmake --build "$BUILD_DIR" -j2 --target bench_floor bench_bare bench_launch bench_addlog bench_skin
+cmake --build "$BUILD_DIR" -j2 --target bench_floor bench_floor_controls bench_bare bench_launch bench_addlog bench_skin
 dist=${dist:-$BUILD_DIR/dist}
 
 # Each program in a folder of its own; the program's as an installation lays
 # it out, with no settings left from an earlier run.
 WORK=$BUILD_DIR/bench-run
 rm -rf "$WORK"
-mkdir -p "$WORK/install" "$WORK/no-stat" "$WORK/floor" "$WORK/bare" "$WORK/stop"
+mkdir -p "$WORK/install" "$WORK/no-stat" "$WORK/floor" "$WORK/floor-controls" "$WORK/bare" "$WORK/stop"
 cp "$dist/OrvynMain.exe" "$dist/OrvynStat.dll" "$WORK/install/"
 cp -r "$dist/SKIN" "$WORK/install/"
 # The program without its statistics library: what it costs before the
@@ -64,6 +64,7 @@ cp -r "$dist/SKIN" "$WORK/install/"
 cp "$dist/OrvynMain.exe" "$WORK/no-stat/"
 cp -r "$dist/SKIN" "$WORK/no-stat/"
 cp "$BUILD_DIR/bench/bench_floor.exe" "$WORK/floor/BenchFloor.exe"
+cp "$BUILD_DIR/bench/bench_floor_controls.exe" "$WORK/floor-controls/BenchFloor.exe"
 cp "$BUILD_DIR/bench/bench_bare.exe" "$WORK/bare/BenchBare.exe"
 
 DEMO_PID=
@@ -104,7 +105,7 @@ demo_start_free "$WORK/demo.err" --log "$WORK/stat.log" --verbose || exit 1
 
 http_proxy=http://127.0.0.1:$DEMO_WEB_PORT python3 "$ROOT/bench/system_bench.py" --launcher "$BUILD_DIR/bench/bench_launch.exe" \
     --program "$WORK/install/OrvynMain.exe" --floor "$WORK/floor/BenchFloor.exe" \
-    --bare "$WORK/bare/BenchBare.exe" --no-stat "$WORK/no-stat/OrvynMain.exe" --work "$WORK/stop" \
+    --bare "$WORK/bare/BenchBare.exe" --floor-controls "$WORK/floor-controls/BenchFloor.exe" --no-stat "$WORK/no-stat/OrvynMain.exe" --work "$WORK/stop" \
     --runs "$runs" --idle "$idle" $skip_idle $verbose \
     --demo-log "$WORK/demo.err" --stat-log "$WORK/stat.log" --out "$out"
 records="usage records the demo site received during the runs: $(grep -c . "$WORK/stat.log" || true)"

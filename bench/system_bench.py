@@ -17,6 +17,11 @@ Programs, each from a folder of its own:
              the same demo site, a tray icon, and the common controls 6 in its
              manifest (bench/windows/floor)
   bare       the same dialog with none of that, for scale
+  floor with controls
+             the floor with the main window's other controls as plain
+             owner-drawn buttons, folded as the main window starts: what the
+             controls alone cost the platform. Start-up only, in rounds of its
+             own against the floor
 
 Memory is resident and anonymous (RssAnon: the heaps, stacks and private
 data, without the mapped files that other processes share) 5 s after start,
@@ -54,9 +59,12 @@ TICKS = os.sysconf("SC_CLK_TCK")
 PROFILE_LINE = re.compile(r"OrvynMain start-up: process ([\d.]+) ms .*, then ([\d.]+) ms .*: browser ([\d.]+), "
                           r"skins ([\d.]+), tray icon ([\d.]+), report start ([\d.]+), rest ([\d.]+)")
 PROFILE_PARTS = ("process", "window", "browser", "skins", "tray icon", "report start", "rest")
+# The main window's controls beside the browser, as the floor with controls has them.
+CONTROLS_BESIDE_THE_BROWSER = 24
 LINE_TIMEOUT = 90          # seconds for one line of the launcher
 # How each program is ended: the program's window only hides on WM_CLOSE.
-END_BY = {"OrvynMain": "exit-command", "no-stat": "exit-command", "floor": "close", "bare": "close"}
+END_BY = {"OrvynMain": "exit-command", "no-stat": "exit-command", "floor": "close", "bare": "close",
+          "floor with controls": "close"}
 # The program's network poll; idle wake-ups are told per poll.
 POLL_SECONDS = 2.0
 # The demo site's log line of a request for the home page, as the program
@@ -248,6 +256,21 @@ def round_orders(names, runs):
     return [turns[run % len(turns)] for run in range(runs)]
 
 
+def controls_phase(args, floor_win, results):
+    """The floor against the floor with the main window's controls, in rounds
+    of their own that alternate which starts first."""
+    names = ["floor", "floor with controls"]
+    programs = {"floor": floor_win, "floor with controls": args.floor_controls_win}
+    for run in range(args.runs):
+        for name in names if run % 2 == 0 else names[::-1]:
+            launch = Launch(args.launcher, programs[name], END_BY[name])
+            value = launch.expect("startup_ms")
+            launch.finish()
+            if value != "timeout":
+                results[name]["startup_paired"].append(float(value))
+    print("  %d rounds of the floor and the floor with controls done" % args.runs, file=sys.stderr)
+
+
 def home_requests(demo_log):
     if not demo_log:
         return 0
@@ -431,6 +454,12 @@ def aims(results):
         mine, theirs = m(name, key), m("floor", key)
         if mine is not None and theirs is not None:
             rows.append((what, "%+.1f MB" % (mine - theirs), "<= +%.1f MB" % limit, mine - theirs <= limit))
+    paired, controls = m("floor", "startup_paired"), m("floor with controls", "startup_paired")
+    if opaque is not None and floor and paired and controls:
+        with_controls = floor * controls / paired
+        rows.append(("— the same against the floor with the main window's controls (the floor's figure times "
+                     "%.2f, the paired rounds' ratio of the two)" % (controls / paired),
+                     "%.2f" % (opaque / with_controls), "-", None))
     per_poll = m("OrvynMain", "idle_per_poll")
     idle_cpu = m("OrvynMain", "idle_cpu")
     if per_poll is not None:
@@ -442,7 +471,7 @@ def aims(results):
         return []
     out = ["", "The aims (the skin switch's is in its own section below):", "",
            "| aim | figure | limit | met |", "|---|---|---|---|"]
-    out.extend("| %s | %s | %s | %s |" % (what, figure, limit, "yes" if met else "no")
+    out.extend("| %s | %s | %s | %s |" % (what, figure, limit, "-" if met is None else "yes" if met else "no")
                for what, figure, limit, met in rows)
     return out
 
@@ -504,6 +533,16 @@ def report(args, results):
                "the window and its controls are painted, before it is activated and the \"Start\" report is "
                "handed over. The floor and the bare dialog show once their dialog is ready, so both rows are the "
                "same for them.")
+    paired, controls = (results[n]["startup_paired"] for n in ("floor", "floor with controls"))
+    if paired and controls:
+        out.append("")
+        out.append("The floor with the main window's controls: its %d other controls as plain owner-drawn buttons "
+                   "(each one grey rectangle), with the main window's ids, places and visibility, and its bottom "
+                   "folded away as the main window's is at start. In %d rounds of their own against the floor, "
+                   "alternating which starts first: %.1f ms against the floor's %.1f ms, ratio %.2f. That is what "
+                   "the controls alone cost the platform, before the program draws any picture on them."
+                   % (CONTROLS_BESIDE_THE_BROWSER, len(controls), median(controls), median(paired),
+                      median(controls) / median(paired)))
     profiles = results["OrvynMain"]["profile"]
     if profiles:
         parts = [median([p[i] for p in profiles]) for i in range(len(PROFILE_PARTS))]
@@ -564,6 +603,7 @@ def main():
     ap.add_argument("--program", required=True, help="OrvynMain.exe in an installation-like folder")
     ap.add_argument("--floor", required=True, help="the floor program")
     ap.add_argument("--bare", required=True, help="the bare dialog")
+    ap.add_argument("--floor-controls", help="the floor with the main window's controls (start-up only)")
     ap.add_argument("--work", required=True, help="a folder for the stop files")
     ap.add_argument("--runs", type=int, default=12, help="rotated rounds per figure, a multiple of 3 (12)")
     ap.add_argument("--idle", type=float, default=60.0, help="seconds of the idle window (60)")
@@ -582,14 +622,19 @@ def main():
     programs = {"OrvynMain": windows_path(args.program), "floor": windows_path(args.floor),
                 "bare": windows_path(args.bare)}
     args.no_stat_win = windows_path(args.no_stat) if args.no_stat else None
+    args.floor_controls_win = windows_path(args.floor_controls) if args.floor_controls else None
     results = {name: {"startup": [], "opaque": [], "memory": [], "anon": [], "anon_settled": [], "anon_idle_end": [],
                       "start_cpu": [], "start_switches": [], "idle_cpu": [], "idle_switches": [],
-                      "idle_per_poll": [], "report_done": [], "profile": [], "ended": [], "home": []}
-               for name in ("OrvynMain", "no-stat", "floor", "bare")}
+                      "idle_per_poll": [], "report_done": [], "profile": [], "ended": [], "home": [],
+                      "startup_paired": []}
+               for name in ("OrvynMain", "no-stat", "floor", "bare", "floor with controls")}
     print("warm-up: one run of each", file=sys.stderr)
     warm_up(args, programs, results)
     print("start-up: %d rotated rounds" % args.runs, file=sys.stderr)
     startup_phase(args, programs, results)
+    if args.floor_controls_win:
+        print("the floor with controls: %d rounds against the floor" % args.runs, file=sys.stderr)
+        controls_phase(args, programs["floor"], results)
     if not args.skip_idle:
         print("memory and idle: %d rounds of about %g s" % (args.runs, IDLE_AFTER + args.idle + 5), file=sys.stderr)
         resident_phase(args, programs, results)

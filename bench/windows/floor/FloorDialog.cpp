@@ -6,7 +6,10 @@
 // controls 6, as the program's does. The system's own ActiveX host window
 // class ("AtlAxWin", registered by AtlAxWinInit of atl.dll) creates the
 // control from the CLSID in its window text. Built with FLOOR_BARE it shows
-// the same dialog with none of that, for scale.
+// the same dialog with none of that, for scale. Built with FLOOR_CONTROLS it
+// also has the main window's other controls, each drawn as one grey
+// rectangle, and folds its bottom away as the main window does at start: what
+// those controls cost the platform, without any of the program's work.
 #include <windows.h>
 #include <ole2.h>
 #include <exdisp.h>
@@ -20,6 +23,12 @@ namespace {
 
 const int kFloorTemplate = 101;
 const int kBareTemplate = 102;
+const int kControlsTemplate = 103;
+#ifdef FLOOR_CONTROLS
+const int kTemplate = kControlsTemplate;
+#else
+const int kTemplate = kFloorTemplate;
+#endif
 
 #ifndef FLOOR_BARE
 const int kBrowserId = 1000;
@@ -78,7 +87,7 @@ void RemoveTrayIcon(HWND dialog)
 }
 #endif
 
-INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, [[maybe_unused]] LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
@@ -87,7 +96,23 @@ INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             ::ExitProcess(3);  // before the dialog is shown
         AddTrayIcon(dialog);
 #endif
+#ifdef FLOOR_CONTROLS
+        {
+            // The quick-link panel's 100 pixels are cut off, as at the main window's start.
+            RECT rect;
+            ::GetWindowRect(dialog, &rect);
+            ::SetWindowPos(dialog, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top - 100,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+#endif
         return TRUE;
+#ifdef FLOOR_CONTROLS
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        ::FillRect(item->hDC, &item->rcItem, static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
+        return TRUE;
+    }
+#endif
 #ifndef FLOOR_BARE
     case WM_DESTROY:
         RemoveTrayIcon(dialog);
@@ -119,7 +144,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     auto init = atl ? reinterpret_cast<AtlAxWinInitFn>(::GetProcAddress(atl, "AtlAxWinInit")) : nullptr;
     if (!init || !init())
         return 2;  // no host window class: nothing to measure
-    ::DialogBoxParamW(instance, MAKEINTRESOURCEW(kFloorTemplate), nullptr, FloorDialogProc, 0);
+    ::DialogBoxParamW(instance, MAKEINTRESOURCEW(kTemplate), nullptr, FloorDialogProc, 0);
     ::OleUninitialize();
 #endif
     return 0;
