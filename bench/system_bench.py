@@ -258,17 +258,22 @@ def round_orders(names, runs):
 
 def controls_phase(args, floor_win, results):
     """The floor against the floor with the main window's controls, in rounds
-    of their own that alternate which starts first."""
+    of their own that alternate which starts first, after one start of each
+    that is not counted (the first start of a program reads it from disk).
+    Twice as many rounds as the other phases: a start of either takes a
+    fraction of a second, and the two differ by less than single starts
+    scatter."""
     names = ["floor", "floor with controls"]
     programs = {"floor": floor_win, "floor with controls": args.floor_controls_win}
-    for run in range(args.runs):
+    rounds = 2 * args.runs
+    for run in range(-1, rounds):
         for name in names if run % 2 == 0 else names[::-1]:
             launch = Launch(args.launcher, programs[name], END_BY[name])
             value = launch.expect("startup_ms")
             launch.finish()
-            if value != "timeout":
+            if value != "timeout" and run >= 0:
                 results[name]["startup_paired"].append(float(value))
-    print("  %d rounds of the floor and the floor with controls done" % args.runs, file=sys.stderr)
+    print("  %d rounds of the floor and the floor with controls done" % rounds, file=sys.stderr)
 
 
 def home_requests(demo_log):
@@ -633,7 +638,7 @@ def main():
     print("start-up: %d rotated rounds" % args.runs, file=sys.stderr)
     startup_phase(args, programs, results)
     if args.floor_controls_win:
-        print("the floor with controls: %d rounds against the floor" % args.runs, file=sys.stderr)
+        print("the floor with controls: %d rounds against the floor" % (2 * args.runs), file=sys.stderr)
         controls_phase(args, programs["floor"], results)
     if not args.skip_idle:
         print("memory and idle: %d rounds of about %g s" % (args.runs, IDLE_AFTER + args.idle + 5), file=sys.stderr)

@@ -135,9 +135,10 @@ void CQuickLinkBar::ListPanelPictures(const CString& skin, std::vector<CString>&
 
 std::vector<CString> CQuickLinkBar::PathsReadAtOnce(const std::vector<CPictureFile>& panelPictures)
 {
+    // Each icon's plain and mouse-over pictures in turn, then the two
+    // buttons': the icons' mouse-over pictures wait for the mouse.
     std::vector<CString> paths;
     for (size_t i = 0; i < panelPictures.size(); ++i) {
-        // The icons' mouse-over pictures wait for the mouse.
         if (i >= 2 * kPanelIcons || i % 2 == 0)
             paths.push_back(panelPictures[i].path);
     }
