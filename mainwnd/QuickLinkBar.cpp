@@ -69,12 +69,11 @@ void CQuickLinkBar::LoadQuickLinkButtons(const CString& storedSkin, const CStrin
     const size_t count = std::min<size_t>(shownLinks.size(), kButtons);
     for (size_t i = 0; i < count; ++i) {
         CxSkinButton& button = m_btnQuickLink[i];
-        // Read again only when it changes.
-        const CPictureFile picture = ButtonPicture(storedSkin, shownLinks[i]);
-        if (NeedsPicture(i, picture.path)) {
-            button.SetSkin(picture, picture);
-            m_strButtonPicture[i] = picture.path;
-        }
+        // A hidden button (the bar is for logged-in users) puts its picture
+        // on when it shows.
+        m_wantedPicture[i] = ButtonPicture(storedSkin, shownLinks[i]);
+        if (IsShown(i))
+            DressButton(i);
         CString name, address;
         GetLinkByKey(shownLinks[i], name, address);
         button.SetToolTipText(name);
@@ -88,9 +87,16 @@ void CQuickLinkBar::ListButtonPictures(const CString& storedSkin, const CStringA
     const size_t count = std::min<size_t>(shownLinks.size(), kButtons);
     for (size_t i = 0; i < count; ++i) {
         const CString picture = ButtonPicture(storedSkin, shownLinks[i]).path;
-        if (NeedsPicture(i, picture))
+        if (IsShown(i) && NeedsPicture(i, picture))
             paths.push_back(picture);
     }
+}
+
+bool CQuickLinkBar::IsShown(size_t button) const
+{
+    // Before the window is made the bar is as its template has it: hidden.
+    const CxSkinButton& control = m_btnQuickLink[button];
+    return control.m_hWnd && (control.GetStyle() & WS_VISIBLE);
 }
 
 bool CQuickLinkBar::NeedsPicture(size_t button, const CString& picture) const
@@ -98,10 +104,32 @@ bool CQuickLinkBar::NeedsPicture(size_t button, const CString& picture) const
     return picture != m_strButtonPicture[button] || m_btnQuickLink[button].GetNormalBitmap().IsNull();
 }
 
+void CQuickLinkBar::DressButton(size_t button)
+{
+    const CPictureFile& picture = m_wantedPicture[button];
+    // Read again only when it changes.
+    if (picture.IsEmpty() || !NeedsPicture(button, picture.path))
+        return;
+    m_btnQuickLink[button].SetSkin(picture, picture);
+    m_strButtonPicture[button] = picture.path;
+}
+
 void CQuickLinkBar::UpdateQuickLinkBar(const CStringArray& shownLinks)
 {
-    for (size_t i = 0; i < kButtons; ++i)
-        m_btnQuickLink[i].ShowWindow(i < shownLinks.size() ? SW_SHOW : SW_HIDE);
+    const size_t count = std::min<size_t>(shownLinks.size(), kButtons);
+    // The buttons that come out now put on their pictures first, read ahead.
+    std::vector<CString> paths;
+    for (size_t i = 0; i < count; ++i) {
+        if (!IsShown(i) && !m_wantedPicture[i].IsEmpty() && NeedsPicture(i, m_wantedPicture[i].path))
+            paths.push_back(m_wantedPicture[i].path);
+    }
+    const auto readAhead = CPictureBatch::StartUnlessReading(std::move(paths));
+    const CPictureBatch::CScope takeReadAhead(readAhead.get());
+    for (size_t i = 0; i < kButtons; ++i) {
+        if (i < count)
+            DressButton(i);
+        m_btnQuickLink[i].ShowWindow(i < count ? SW_SHOW : SW_HIDE);
+    }
 }
 
 void CQuickLinkBar::HideButtons()

@@ -26,12 +26,13 @@ public:
 
     // The bar's buttons from the shown links: their hover pictures in the
     // stored skin, the link's name as the tooltip, its address as the text.
-    // Buttons beyond the list keep what they had.
+    // Buttons beyond the list keep what they had. A hidden button's picture
+    // is read when UpdateQuickLinkBar shows it.
     void LoadQuickLinkButtons(const CString& storedSkin, const CStringArray& shownLinks);
-    // Adds the files that LoadQuickLinkButtons would read, in its order.
+    // Adds the files that LoadQuickLinkButtons would read now, in its order.
     void ListButtonPictures(const CString& storedSkin, const CStringArray& shownLinks,
                             std::vector<CString>& paths) const;
-    // As many buttons as there are shown links.
+    // As many buttons as there are shown links, each in its picture.
     void UpdateQuickLinkBar(const CStringArray& shownLinks);
     void HideButtons();
     // The panel's icons and buttons in a skin; the icons checked by the list.
@@ -70,7 +71,9 @@ public:
     CxSkinButton m_btnQuickClose;              // 1026
 
 private:
+    bool IsShown(size_t button) const;
     bool NeedsPicture(size_t button, const CString& picture) const;
+    void DressButton(size_t button);
     CPictureFile ButtonPicture(const CString& storedSkin, const CString& link) const;
     std::vector<CPictureFile> PanelPictures(const CString& skin) const;
     static std::vector<CString> PathsReadAtOnce(const std::vector<CPictureFile>& panelPictures);
@@ -78,6 +81,7 @@ private:
 
     UINT m_nDpi = 96;
     CString m_strButtonPicture[kButtons];   // what each bar button shows
+    CPictureFile m_wantedPicture[kButtons]; // what it is to show, once shown
     CString m_strPanelSkin;                 // the skin the panel wears, or is to wear
     bool m_bPanelPicturesStale = true;      // the panel's pictures are not m_strPanelSkin's yet
     bool m_bPanelExpanded = false;

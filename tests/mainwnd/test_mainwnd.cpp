@@ -547,9 +547,10 @@ TEST_F(MainWindow, PanelIconsAreCheckedForTheShownLinks)
     EXPECT_EQ(dlg.PanelIcon(1022)->Tag, CString(L"게임"));
 }
 
-// A skin change reads only the pictures that change, and the folded panel's
-// only when it unfolds; what it reads is what it lists to read ahead.
-TEST_F(MainWindow, ASkinChangeReadsOnlyWhatChangesAndTheFoldedPanelWhenItUnfolds)
+// A skin change reads only the pictures that change, the folded panel's only
+// when it unfolds and the hidden bar's only when it shows; what it reads is
+// what it lists to read ahead.
+TEST_F(MainWindow, ASkinChangeReadsOnlyWhatChangesAndWhatIsHiddenWhenItShows)
 {
     Store(L"CurrentSkin", L"TypeB");
     StoreShownLinks({L"게임", L"영화"});
@@ -559,17 +560,25 @@ TEST_F(MainWindow, ASkinChangeReadsOnlyWhatChangesAndTheFoldedPanelWhenItUnfolds
     struct Step {
         const char* what;
         const wchar_t* appliedSkin;  // stored and applied; null: nothing applied
-        bool unfolded;
+        bool unfolded, barShown;
         bool closeRead, barRead, iconRead;  // read again by this step
         const wchar_t* faceSkin;
         const wchar_t* iconSkin;  // null: the folded panel holds no picture yet
+        const wchar_t* barSkin;   // null: the hidden bar holds no picture yet
     } steps[] = {
-        {"the logged-out look at the start", nullptr, false, false, false, false, L"TypeA", nullptr},
-        {"unfolding dresses the panel in the look's skin", nullptr, true, false, false, true, L"TypeA", L"TypeA"},
-        {"the stored skin", L"TypeB", true, true, false, true, L"TypeB", L"TypeB"},
-        {"the same skin again", L"TypeB", true, false, false, false, L"TypeB", L"TypeB"},
-        {"another skin, folded", L"TypeC", false, true, true, false, L"TypeC", L"TypeB"},
-        {"the same skin, unfolded", L"TypeC", true, false, false, true, L"TypeC", L"TypeC"},
+        {"the logged-out look at the start", nullptr, false, false, false, false, false, L"TypeA", nullptr, nullptr},
+        {"unfolding dresses the panel in the look's skin", nullptr, true, false, false, false, true, L"TypeA", L"TypeA",
+         nullptr},
+        {"the stored skin", L"TypeB", true, false, true, false, true, L"TypeB", L"TypeB", nullptr},
+        {"the same skin again", L"TypeB", true, false, false, false, false, L"TypeB", L"TypeB", nullptr},
+        {"another skin, folded", L"TypeC", false, false, true, false, false, L"TypeC", L"TypeB", nullptr},
+        {"the same skin, unfolded", L"TypeC", true, false, false, false, true, L"TypeC", L"TypeC", nullptr},
+        {"the bar shows in the stored skin", nullptr, false, true, false, true, false, L"TypeC", L"TypeC", L"TypeC"},
+        {"a shown bar changes with the skin", L"TypeD", false, true, true, true, false, L"TypeD", L"TypeC", L"TypeD"},
+        {"hidden again, it keeps its picture", L"TypeE", false, false, true, false, false, L"TypeE", L"TypeC",
+         L"TypeD"},
+        {"shown again, in the skin of the while", nullptr, false, true, false, true, false, L"TypeE", L"TypeC",
+         L"TypeE"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -577,6 +586,7 @@ TEST_F(MainWindow, ASkinChangeReadsOnlyWhatChangesAndTheFoldedPanelWhenItUnfolds
                       iconPicture = icon.GetNormalBitmap();
         if (!step.unfolded)
             dlg.ExpandQuickLinkPanel(false);
+        dlg.ShowLoggedInControls(step.barShown, CUserSettings::Read());
         if (step.appliedSkin) {
             Store(L"CurrentSkin", step.appliedSkin);
             const CUserSettings settings = CUserSettings::Read();
@@ -597,9 +607,11 @@ TEST_F(MainWindow, ASkinChangeReadsOnlyWhatChangesAndTheFoldedPanelWhenItUnfolds
         EXPECT_EQ(bar.GetNormalBitmap() != barPicture, step.barRead);
         EXPECT_EQ(icon.GetNormalBitmap() != iconPicture, step.iconRead);
         EXPECT_TRUE(ShowsPicture(dlg.m_btnClose.GetNormalBitmap(), SkinFile(step.faceSkin, L"Ico_Close")));
-        // The bar always wears the stored skin.
-        EXPECT_TRUE(ShowsPicture(bar.GetNormalBitmap(),
-                                 SkinFile(step.appliedSkin ? step.appliedSkin : L"TypeB", L"Ico_Game_o")));
+        // The bar wears the stored skin.
+        if (step.barSkin)
+            EXPECT_TRUE(ShowsPicture(bar.GetNormalBitmap(), SkinFile(step.barSkin, L"Ico_Game_o")));
+        else
+            EXPECT_TRUE(bar.GetNormalBitmap().IsNull());
         if (step.iconSkin)
             EXPECT_TRUE(ShowsPicture(icon.GetNormalBitmap(), SkinFile(step.iconSkin, L"Ico_Game2")));
         else
