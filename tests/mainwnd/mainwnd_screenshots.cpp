@@ -1,7 +1,8 @@
-// Pictures of the logged-in main window in every skin, with the panel folded
-// and open, for review (scripts/screenshots). The window hosts the fake
-// browser, which reports a login cookie; each picture is copied off the
-// screen into a BMP named <skin>-folded.bmp or <skin>-open.bmp.
+// Pictures of the logged-in main window in every skin, with the panel folded,
+// with the pointer over the close button, and with the panel open, for review
+// (scripts/screenshots). The window hosts the fake browser, which reports a
+// login cookie; each picture is copied off the screen into a BMP named
+// <skin>-folded.bmp, <skin>-hover.bmp or <skin>-open.bmp.
 //
 // Usage: mainwnd_screenshots OUTDIR   (SKIN must lie beside this program)
 #include <windows.h>
@@ -19,9 +20,9 @@ COrvynMainApp theApp;
 namespace {
 
 // Lets the screen catch up with what the window drew.
-void Settle()
+void Settle(int rounds = 30)
 {
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&msg);
@@ -105,6 +106,16 @@ int wmain(int argc, wchar_t** argv)
         Settle();
         if (!SaveWindowPicture(dlg.m_hWnd, outDir + L"\\" + skin + L"-folded.bmp"))
             ++failures;
+        // The close button's mouse-over picture, read as the pointer first
+        // comes over it; taken before the tooltip's delay runs out.
+        RECT close{};
+        ::GetWindowRect(dlg.GetDlgItem(IDC_BTN_CLOSE), &close);
+        ::SetCursorPos((close.left + close.right) / 2, (close.top + close.bottom) / 2);
+        ::SendMessageW(dlg.GetDlgItem(IDC_BTN_CLOSE), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+        Settle(8);
+        if (!SaveWindowPicture(dlg.m_hWnd, outDir + L"\\" + skin + L"-hover.bmp"))
+            ++failures;
+        ::SetCursorPos(0, 0);
         dlg.ExpandQuickLinkPanel(true);
         Settle();
         if (!SaveWindowPicture(dlg.m_hWnd, outDir + L"\\" + skin + L"-open.bmp"))
