@@ -449,6 +449,12 @@ def aims(results):
     if opaque is not None and floor:
         rows.append(("start-up to the dressed window at full opacity / the floor's visible window",
                      "%.2f" % (opaque / floor), "<= 1.10", opaque / floor <= 1.10))
+    paired, controls = m("floor", "startup_paired"), m("floor with controls", "startup_paired")
+    if opaque is not None and floor and paired and controls:
+        with_controls = floor * controls / paired
+        rows.append(("— the same against the floor with the main window's controls (the floor's figure times "
+                     "%.2f, the paired rounds' ratio of the two)" % (controls / paired),
+                     "%.2f" % (opaque / with_controls), "-", None))
     for name, key, limit, what in (("OrvynMain", "anon", 3.0, "anonymous memory 5 s after start, above the floor"),
                                    ("OrvynMain", "anon_idle_end", 3.0,
                                     "anonymous memory at the end of the idle window, above the floor"),
@@ -459,12 +465,6 @@ def aims(results):
         mine, theirs = m(name, key), m("floor", key)
         if mine is not None and theirs is not None:
             rows.append((what, "%+.1f MB" % (mine - theirs), "<= +%.1f MB" % limit, mine - theirs <= limit))
-    paired, controls = m("floor", "startup_paired"), m("floor with controls", "startup_paired")
-    if opaque is not None and floor and paired and controls:
-        with_controls = floor * controls / paired
-        rows.append(("— the same against the floor with the main window's controls (the floor's figure times "
-                     "%.2f, the paired rounds' ratio of the two)" % (controls / paired),
-                     "%.2f" % (opaque / with_controls), "-", None))
     per_poll = m("OrvynMain", "idle_per_poll")
     idle_cpu = m("OrvynMain", "idle_cpu")
     if per_poll is not None:

@@ -104,12 +104,18 @@ bool CQuickLinkBar::NeedsPicture(size_t button, const CString& picture) const
     return picture != m_strButtonPicture[button] || m_btnQuickLink[button].GetNormalBitmap().IsNull();
 }
 
+bool CQuickLinkBar::NeedsDressing(size_t button) const
+{
+    // Read again only when it changes.
+    const CPictureFile& picture = m_wantedPicture[button];
+    return !picture.IsEmpty() && NeedsPicture(button, picture.path);
+}
+
 void CQuickLinkBar::DressButton(size_t button)
 {
-    const CPictureFile& picture = m_wantedPicture[button];
-    // Read again only when it changes.
-    if (picture.IsEmpty() || !NeedsPicture(button, picture.path))
+    if (!NeedsDressing(button))
         return;
+    const CPictureFile& picture = m_wantedPicture[button];
     m_btnQuickLink[button].SetSkin(picture, picture);
     m_strButtonPicture[button] = picture.path;
 }
@@ -120,7 +126,7 @@ void CQuickLinkBar::UpdateQuickLinkBar(const CStringArray& shownLinks)
     // The buttons that come out now put on their pictures first, read ahead.
     std::vector<CString> paths;
     for (size_t i = 0; i < count; ++i) {
-        if (!IsShown(i) && !m_wantedPicture[i].IsEmpty() && NeedsPicture(i, m_wantedPicture[i].path))
+        if (!IsShown(i) && NeedsDressing(i))
             paths.push_back(m_wantedPicture[i].path);
     }
     const auto readAhead = CPictureBatch::StartUnlessReading(std::move(paths));

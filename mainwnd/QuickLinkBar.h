@@ -73,6 +73,7 @@ public:
 private:
     bool IsShown(size_t button) const;
     bool NeedsPicture(size_t button, const CString& picture) const;
+    bool NeedsDressing(size_t button) const;  // its wanted picture is not on it
     void DressButton(size_t button);
     CPictureFile ButtonPicture(const CString& storedSkin, const CString& link) const;
     std::vector<CPictureFile> PanelPictures(const CString& skin) const;

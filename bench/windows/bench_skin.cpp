@@ -1,8 +1,9 @@
 // Switching skins on the real main window: ApplySkin with the next skin and
 // the repaint it causes, against one plain repaint of the same window, in
 // alternating runs, in the logged-out look (the fewest controls to repaint)
-// and with the logged-in controls shown. Runs from a folder with SKIN beside it (bench/run-all.sh
-// puts it in the installation-like folder); the browser is the platform's.
+// and with the logged-in controls shown. Runs from a folder with SKIN beside
+// it (bench/run-all.sh puts it in the installation-like folder); the browser
+// is the platform's.
 #include <windows.h>
 
 #include <algorithm>

@@ -108,10 +108,11 @@ int wmain(int argc, wchar_t** argv)
             ++failures;
         // The close button's mouse-over picture, read as the pointer first
         // comes over it; taken before the tooltip's delay runs out.
+        const HWND closeButton = dlg.GetDlgItem(IDC_BTN_CLOSE);
         RECT close{};
-        ::GetWindowRect(dlg.GetDlgItem(IDC_BTN_CLOSE), &close);
+        ::GetWindowRect(closeButton, &close);
         ::SetCursorPos((close.left + close.right) / 2, (close.top + close.bottom) / 2);
-        ::SendMessageW(dlg.GetDlgItem(IDC_BTN_CLOSE), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+        ::SendMessageW(closeButton, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
         Settle(8);
         if (!SaveWindowPicture(dlg.m_hWnd, outDir + L"\\" + skin + L"-hover.bmp"))
             ++failures;
